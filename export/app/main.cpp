@@ -7,6 +7,7 @@
 #include "TDokFinestre.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
+#include "TQxTraduzioni.h"
 #include "TQxWidgetInteraction.h"
 #include "TfmDokLogin.h"
 #include "TfmDokMain.h"
@@ -22,11 +23,13 @@ int main(int argc, char *argv[])
         argomenti << QString::fromLocal8Bit(argv[i]);
     if (TDokBatch::Richiesto(argomenti)) {
         QCoreApplication app(argc, argv);
+        TQxTraduzioni::Carica(app);
         return TDokBatch::Esegui(app.arguments());
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dok"));
+    TQxTraduzioni::Carica(app);
     TQxWidgetInteraction io;
     try {
         sidi::SidiConfig::setCurrent(

@@ -1,4 +1,5 @@
 #include "QxMessageDlg.h"
+#include "TQxTraduzioni.h"
 #include "TQxWidgetInteraction.h"
 #include "TfmQxLogin.h"
 #include "TfmQxWait.h"
@@ -6,6 +7,7 @@
 #include "TfmZupLegend.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -189,6 +191,15 @@ private slots:
         QCOMPARE(wait->laOperazione->text(), QStringLiteral("Inserimento dati SOGEI nel database"));
         ui.WaitHide();
         QVERIFY(!wait->isVisible());
+    }
+
+    void qtOwnTextsAreItalian()
+    {
+        // The standard buttons Qt writes itself: what every picker and box shows.
+        QVERIFY(TQxTraduzioni::Carica(*QCoreApplication::instance()));
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salva"));
     }
 
     void programQuestionsNeedARegisteredWindow()
