@@ -37,4 +37,24 @@ inline constexpr const char *kDatiNonImportati = "datiNonImportati";
 //   answer:  ignored.
 inline constexpr const char *kRiepilogoFrequenze = "riepilogoFrequenze";
 
+// The class selection of the scrutini export.
+//   details: CodMecc, AnnoScolastico (text), TipoScuola (two-letter code of the
+//            stored type), Tipo (export kind, int), IdSessione (int)
+//   answer:  the chosen class ids joined by ", " in list order (text), or an
+//            invalid QVariant when cancelled.
+inline constexpr const char *kSelezioneClassi = "selezioneClassi";
+
+// The SIDI religion grade of one school religion grade.
+//   details: Chiave (text: upper-cased "short - long" grade)
+//   answer:  the grade as chosen or typed (text, may be empty), or an invalid
+//            QVariant when cancelled.
+inline constexpr const char *kVotoReligione = "votoReligione";
+
+// The summary of a year-end export (outcome page).
+//   details: Totali (QVariantList of 3 ints: exported, not exported, not
+//            attending pupils), Esiti (QVariantList of QVariantMap with
+//            AnnoCorso (int), Esito (label text), Codice (int), Totale (int))
+//   answer:  ignored.
+inline constexpr const char *kRiepilogoEsiti = "riepilogoEsiti";
+
 } // namespace TDokDomande

@@ -2,6 +2,7 @@
 
 #include "TDokArchivio.h"
 #include "TDokControlli.h"
+#include "TDokCursoreOccupato.h"
 #include "TDokDomande.h"
 #include "TDokFlussiAvvio.h"
 #include "TDokFrequenze.h"
@@ -45,27 +46,6 @@ const QString kFaseA = QStringLiteral(
     "Impossibile creare il flusso");
 
 const QString kTerminataDallUtente = QStringLiteral("Operazione terminata dall'utente");
-
-// The busy cursor for the length of a step, also when the step throws.
-class CursoreOccupato
-{
-public:
-    explicit CursoreOccupato(const std::function<void(bool)> &f) : m_f(f)
-    {
-        if (m_f)
-            m_f(true);
-    }
-    ~CursoreOccupato()
-    {
-        if (m_f)
-            m_f(false);
-    }
-    CursoreOccupato(const CursoreOccupato &) = delete;
-    CursoreOccupato &operator=(const CursoreOccupato &) = delete;
-
-private:
-    const std::function<void(bool)> &m_f;
-};
 
 } // namespace
 
@@ -161,6 +141,8 @@ QString TDokDriver::Esporta(const Richiesta &R)
     Contesto.IdAnno = R.IdAnno;
     Contesto.UsaIdSidiInd = CaricaParamInd();
 
+    if (R.Tipo == 2 || R.Tipo == 3)
+        return EsportaFineAnno(R);
     if (R.Tipo != 0)
         throw std::runtime_error(
             "Questo tipo di esportazione non è ancora disponibile in questa versione del programma.");
@@ -213,6 +195,7 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
     const QString AnnoInizio = Contesto.AnnoInizio();
     Anagrafe.SvuotaStore(); // also empties ElencoFile
     Rilevazioni.SvuotaStore();
+    Scrutini.SvuotaStore();
 
     // Whatever ends the run before the archive, no working file stays behind.
     try {

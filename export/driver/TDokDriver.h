@@ -3,6 +3,8 @@
 #include "TDokContesto.h"
 #include "TdmDokDataSetsAnagrafe.h"
 #include "TdmDokDataSetsRilevazioni.h"
+#include "TdmDokDataSetsScrutini.h"
+#include "TDokFineAnno.h"
 #include "LoadEnumValues.h"
 #include "TdmDokPrenota.h"
 
@@ -43,6 +45,7 @@ public:
         bool Ritirati = true;
         bool Trasferiti = true;
         bool ForzaCodice = false; // "&Forza acquisizione codice prenotazione"
+        int IdSessione = -1;      // kind 2: the session chosen in the session box; -1: none
     };
 
     // The main window's first steps, shared with batch mode.
@@ -53,6 +56,8 @@ public:
     bool CaricaParamInd() const;
     void SalvaParamInd(bool Attivo);
     static QString TestoVersione();
+    // Kind 2: the sessions of the session box for a site entry (its ISEDID).
+    QList<TDokSessione> CaricaSessioni(const QString &AnnoScolastico, int IdSede) const;
 
     // One press of "&Esporta": checks the choices, runs the gate of the start of
     // year and exports the site. Returns the path of the archive written; empty
@@ -62,6 +67,7 @@ public:
 
     TdmDokDataSetsAnagrafe Anagrafe;
     TdmDokDataSetsRilevazioni Rilevazioni;
+    TdmDokDataSetsScrutini Scrutini;
     TDokContesto Contesto;
     TdmDokPrenota Prenota;
 
@@ -77,4 +83,9 @@ private:
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
     bool ConvalidaScarti();
     void MostraRiepilogo(const QString &CodMecc);
+    // The year-end kinds 2 and 3 (TDokDriverFineAnno.cpp).
+    QString EsportaFineAnno(const Richiesta &R);
+    QString EseguiFineAnno(int IdSede, const QString &CodMecc, const QString &CodPrenotazione, int IdSessione,
+                           const QString &TipoScuola);
+    bool ConvalidaScartiFineAnno();
 };

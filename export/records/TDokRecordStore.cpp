@@ -26,7 +26,7 @@ void TDokRecordStore::SvuotaStore()
     }
 }
 
-dataset::Table &TDokRecordStore::AggiungiTabella(const QString &nome, std::initializer_list<Colonna> colonne)
+dataset::Table &TDokRecordStore::AggiungiTabellaLibera(const QString &nome, std::initializer_list<Colonna> colonne)
 {
     dataset::Table &t = m_tabelle.emplace_back();
     for (const Colonna &c : colonne) {
@@ -35,8 +35,14 @@ dataset::Table &TDokRecordStore::AggiungiTabella(const QString &nome, std::initi
         else
             t.addField(QString::fromLatin1(c.Nome), dataset::FieldType::String, c.Larghezza);
     }
+    m_nomi.append(nome);
+    return t;
+}
+
+dataset::Table &TDokRecordStore::AggiungiTabella(const QString &nome, std::initializer_list<Colonna> colonne)
+{
+    dataset::Table &t = AggiungiTabellaLibera(nome, colonne);
     t.addField(QStringLiteral("E"), dataset::FieldType::Integer);
     t.addField(QStringLiteral("CampoScartato"), dataset::FieldType::String, 250);
-    m_nomi.append(nome);
     return t;
 }

@@ -38,6 +38,8 @@ public:
 protected:
     // Adds a record table with the given columns followed by E and CampoScartato.
     dataset::Table &AggiungiTabella(const QString &nome, std::initializer_list<Colonna> colonne);
+    // Adds a table with exactly the given columns (a work table, not a record file).
+    dataset::Table &AggiungiTabellaLibera(const QString &nome, std::initializer_list<Colonna> colonne);
 
 private:
     std::deque<dataset::Table> m_tabelle; // a deque keeps references stable

@@ -1,0 +1,153 @@
+// The year-end kinds of the export driver: scrutini analitici (2) and esiti
+// finali (3).
+#include "TDokDriver.h"
+
+#include "TDokArchivio.h"
+#include "TDokControlli.h"
+#include "TDokCursoreOccupato.h"
+#include "TDokDomande.h"
+#include "TDokFlussiScrutini.h"
+#include "TDokLogScarti.h"
+#include "TDokTipoScuola.h"
+#include "TDokUtil.h"
+#include "TQxInteraction.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kTerminata = QStringLiteral("Operazione terminata dall'utente");
+
+} // namespace
+
+QList<TDokSessione> TDokDriver::CaricaSessioni(const QString &AnnoScolastico, int IdSede) const
+{
+    return TDokFineAnno::Sessioni(Contesto.Db, AnnoScolastico, IdSede);
+}
+
+QString TDokDriver::EsportaFineAnno(const Richiesta &R)
+{
+    TQxInteraction &io = Contesto.Interazione;
+    const QString CodMecc = R.VoceSede.left(10);
+    if (R.Tipo == 2) {
+        // The window offers "&Esporta" only with a session; a caller without one
+        // gets the chooser's own message.
+        if (R.IdSessione < 0) {
+            io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
+            return QString();
+        }
+        if (!TDokControlli::ConfermaTipoScuola(Contesto, R.VoceSede)) {
+            io.ShowError(kTerminata);
+            return QString();
+        }
+        const QString tipo =
+            TDokUtil::CodiceTipoScuola(TDokTipoScuola::DescrizioneRegistrata(Contesto.Db, CodMecc));
+        if (tipo != QLatin1String("MM") && tipo != QLatin1String("SS")) {
+            io.ShowError(TDokFlussiScrutini::MessaggioTipoScuola(CodMecc, Contesto.TipoScuolaScelto));
+            return QString();
+        }
+        const QVariant classi = io.Ask(QString::fromLatin1(TDokDomande::kSelezioneClassi),
+                                       {{QStringLiteral("CodMecc"), CodMecc},
+                                        {QStringLiteral("AnnoScolastico"), Contesto.AnnoScolastico},
+                                        {QStringLiteral("TipoScuola"), tipo},
+                                        {QStringLiteral("Tipo"), R.Tipo},
+                                        {QStringLiteral("IdSessione"), R.IdSessione}});
+        if (!classi.isValid()) {
+            io.ShowError(kTerminata);
+            return QString();
+        }
+        Contesto.FiltroClassi = classi.toString();
+        return EseguiFineAnno(0, CodMecc, QString(), R.IdSessione, tipo);
+    }
+
+    QString CodPrenotazione;
+    {
+        CursoreOccupato cursore(Occupato);
+        Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
+        Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), R.ForzaCodice, Contesto.AnnoScolastico,
+                                           CodPrenotazione);
+    }
+    if (CodPrenotazione.isEmpty()) {
+        io.ShowError(QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
+                                    "CODICE MECCANOGRAFICO ")
+                     + CodMecc + QStringLiteral("."));
+        return QString();
+    }
+    if (!TDokControlli::ConfermaTipoScuola(Contesto, R.VoceSede)) {
+        io.ShowError(kTerminata);
+        return QString();
+    }
+    return EseguiFineAnno(0, CodMecc, CodPrenotazione, -1, QString());
+}
+
+QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QString &CodPrenotazione,
+                                   int IdSessione, const QString &TipoScuola)
+{
+    TQxInteraction &io = Contesto.Interazione;
+    const int Tipo = Contesto.TipoExport;
+    const QString Timbro = Tipo == 3 ? Adesso().toString(QStringLiteral("yyyyMMddHHmm")) : QString();
+    const QString AnnoInizio = Contesto.AnnoInizio();
+    Anagrafe.SvuotaStore(); // also empties ElencoFile
+    Rilevazioni.SvuotaStore();
+    Scrutini.SvuotaStore();
+
+    // Whatever ends the run before the archive, no working file stays behind.
+    try {
+        {
+            CursoreOccupato cursore(Occupato);
+            if (Tipo == 2)
+                TDokFlussiScrutini::EseguiScrutiniAnalitici(Contesto, Scrutini, CodMecc, Contesto.AnnoScolastico,
+                                                            IdSessione, TipoScuola);
+            else
+                TDokFlussiScrutini::EseguiEsitiFinali(Contesto, Scrutini, CodMecc, Contesto.AnnoScolastico);
+        }
+        if (!TDokUtil::SenzaErrori(Scrutini) && !ConvalidaScartiFineAnno()) {
+            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
+            io.ShowWarning(QStringLiteral("Esportazione annullata."));
+            return QString();
+        }
+        Contesto.ImpostaStato(QStringLiteral("CREAZIONE FILE IN CORSO"));
+        if (!QDir().mkpath(CartellaFlussi))
+            throw std::runtime_error(
+                QStringLiteral("Impossibile creare la cartella di lavoro %1").arg(CartellaFlussi).toStdString());
+        const QString cartella = QDir(CartellaFlussi).absolutePath() + QLatin1Char('/');
+        if (Tipo == 2)
+            Scrutini.SalvaFlussiScrutini(Anagrafe.ElencoFile, cartella, CodMecc, QString(), QString(),
+                                         TdmDokDataSetsScrutini::AnnoFileScrutini(AnnoInizio), QStringLiteral("VA"),
+                                         QStringLiteral("NORV"), QStringLiteral("20170604"), QString(), 2);
+        else
+            Scrutini.SalvaFlussiScrutini(Anagrafe.ElencoFile, cartella, CodMecc, CodPrenotazione,
+                                         TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00EF"),
+                                         QStringLiteral("NORV"), QStringLiteral("20120626"), Timbro, 3);
+        const QString archivio = TDokArchivio::CreaArchivio(io, Tipo, Anagrafe.ElencoFile, CodMecc, Timbro);
+        Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        return archivio;
+    } catch (...) {
+        TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
+        throw;
+    }
+}
+
+bool TDokDriver::ConvalidaScartiFineAnno()
+{
+    TQxInteraction &io = Contesto.Interazione;
+    io.ShowError(QStringLiteral("Esportazione non conclusa correttamente: \r\r\n Alcuni campi obbligatori non "
+                                "sono completi\r\n o è presente qualche relazione di dipendenza non valida. "));
+    // The year-end blocks carry no version heading; their messages come grouped by pupil.
+    TDokLogScarti log;
+    log.ImpostaErrori(&Scrutini.cdsErr);
+    const auto avanzamento = [this](const QString &testo) {
+        if (Contesto.MostraStato)
+            Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
+    };
+    if (Contesto.TipoExport == 2)
+        log.AggiungiErroriFlusso(Scrutini.cdsScrutiniAnalitici, QStringLiteral("FLUSSO: SCRUTINI ANALITICI"), {},
+                                 avanzamento);
+    else
+        log.AggiungiErroriFlusso(Scrutini.cdsScrutini_3_4, QStringLiteral("FLUSSO: ESITI FINALI 1, 2, 3 e 4"), {},
+                                 avanzamento);
+    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati), {{QStringLiteral("Righe"), log.ListaLog}})
+        .toBool();
+}

@@ -1,0 +1,417 @@
+// The year-end exports end to end on a small fixture database: scrutini
+// analitici (kind 2) and esiti finali (kind 3), from the driver's choices to the
+// file in the chosen folder, compared byte for byte with files written by hand.
+
+#include "SchoolDatabase.h"
+#include "SqlScript.h"
+#include "TDokDomande.h"
+#include "TDokDriver.h"
+#include "TDokFineAnno.h"
+#include "TDokFlussiScrutini.h"
+#include "TDokLogScarti.h"
+#include "TDokMappaReligione.h"
+#include "TDokTipoScuola.h"
+#include "TQxScriptedInteraction.h"
+#include "TZip.h"
+#include "TdmDokDataSetsScrutini.h"
+#include "../FileDiProva.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kAnno = QStringLiteral("2016/2017");
+const QString kLiceo = QStringLiteral("XXPS00000X");
+const QString kMedia = QStringLiteral("XXMM00000X");
+
+QString attesi(const QString &caso)
+{
+    return qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/scrutini/expected/")
+           + caso + QLatin1Char('/');
+}
+
+QVariantMap tipoScuola(const QString &tipo)
+{
+    return {{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), tipo}};
+}
+
+// The answers of the religion dialog in these tests.
+QVariant votoReligione(const QVariantMap &d)
+{
+    const QString chiave = d.value(QStringLiteral("Chiave")).toString();
+    if (chiave == QLatin1String("B - BUONO"))
+        return QStringLiteral("Buono");
+    if (chiave == QLatin1String("NA - NON SI AVVALE"))
+        return QStringLiteral("Non si avvale");
+    return QVariant();
+}
+
+QVariantMap esito(int anno, int codice, int totale)
+{
+    return {{QStringLiteral("AnnoCorso"), anno},
+            {QStringLiteral("Codice"), codice},
+            {QStringLiteral("Esito"), TdmDokDataSetsScrutini::DescrizioneEsito(codice)},
+            {QStringLiteral("Totale"), totale}};
+}
+
+} // namespace
+
+class TestScrutini : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QSqlDatabase m_db;
+
+    QString voce(const QString &CodMecc, int Tipo)
+    {
+        TQxScriptedInteraction io;
+        TDokDriver d(m_db, io);
+        for (const TDokVoceSede &s : d.CaricaSedi(QStringLiteral("2016"), Tipo))
+            if (s.Testo.startsWith(CodMecc))
+                return s.Testo;
+        return QString();
+    }
+    TDokDriver::Richiesta richiesta(const QString &CodMecc, int Tipo, int IdSessione = -1)
+    {
+        TDokDriver::Richiesta r;
+        r.Tipo = Tipo;
+        r.VoceSede = voce(CodMecc, Tipo);
+        r.AnnoScolastico = kAnno;
+        r.IdAnno = 2;
+        r.IdSessione = IdSessione;
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("scrutini.fdb"));
+        const QString script = QString::fromUtf8(
+            leggi(qEnvironmentVariable("SIDILINK_SOURCE_DIR") + "/tests/fixtures/export/scrutini/fixture.sql"));
+        schooldb::createSchoolDatabase(path, schooldb::kDefaultUser, QString(),
+                                       [&](QSqlDatabase &db) { schooldb::runSqlScript(db, script); });
+        m_db = schooldb::openSchoolDatabase(QStringLiteral("scrutini"), path);
+        QVERIFY(m_db.isOpen());
+    }
+    void cleanupTestCase()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("scrutini"));
+    }
+
+    void scrutiniAnalitici_data();
+    void scrutiniAnalitici();
+    void esitiFinali();
+    void sessioniEClassi();
+    void tipoScuolaNonPrevisto();
+    void annullaClassi();
+    void codiceEsitoSidi_data();
+    void codiceEsitoSidi();
+    void votoNegativo_data();
+    void votoNegativo();
+    void mappaReligione();
+    void annoFile_data();
+    void annoFile();
+};
+
+void TestScrutini::scrutiniAnalitici_data()
+{
+    QTest::addColumn<QString>("sede");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("sessione");
+    QTest::addColumn<QString>("classi");
+    QTest::addColumn<QStringList>("religione"); // the grades asked, in order
+    QTest::addColumn<QVariantList>("totali");
+    QTest::addColumn<QVariantList>("esiti");
+
+    QTest::newRow("finale") << kLiceo << "SUPERIORE" << 10 << "1, 2, 6, 7"
+                            << QStringList{"B - BUONO", "NA - NON SI AVVALE"} << QVariantList{6, 5, 1}
+                            << QVariantList{esito(3, 22, 3), esito(3, 27, 1), esito(4, 22, 2)};
+    QTest::newRow("differita") << kLiceo << "SUPERIORE" << 11 << "1, 2" << QStringList{"NA - NON SI AVVALE"}
+                               << QVariantList{2, 0, 1} << QVariantList{esito(3, 22, 1), esito(4, 22, 1)};
+    QTest::newRow("classe") << kLiceo << "SUPERIORE" << 10 << "2" << QStringList{} << QVariantList{2, 0, 0}
+                            << QVariantList{esito(4, 22, 2)};
+    QTest::newRow("media") << kMedia << "MEDIA" << 20 << "10, 11" << QStringList{} << QVariantList{5, 0, 0}
+                           << QVariantList{esito(1, 2, 1), esito(1, 11, 1), esito(3, 10, 1), esito(3, 1, 2)};
+}
+
+// The whole kind-2 run: the file replaces one of the same name in the folder,
+// the rejected pupils are listed by pupil, each message once.
+void TestScrutini::scrutiniAnalitici()
+{
+    QFETCH(QString, sede);
+    QFETCH(QString, tipo);
+    QFETCH(int, sessione);
+    QFETCH(QString, classi);
+    QFETCH(QStringList, religione);
+    QFETCH(QVariantList, totali);
+    QFETCH(QVariantList, esiti);
+    const QString caso = QString::fromLatin1(QTest::currentDataTag());
+
+    QTemporaryDir uscita;
+    const QString nome = sede + QStringLiteral("201617VANORV20170604.TXT");
+    {
+        QFile vecchio(QDir(uscita.path()).filePath(nome));
+        QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("un file di una esportazione precedente, più lungo di quello nuovo ....................."
+                      ".............................................................................\r\n");
+    }
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    QStringList stati;
+    d.Contesto.MostraStato = [&stati](const QString &s, int n) {
+        if (n == TDokContesto::kNuovoStato)
+            stati << s;
+    };
+    QVariantMap classiChieste, riepilogo;
+    QStringList log;
+    io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(tipo));
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kSelezioneClassi), [&](const QVariantMap &dd) {
+        classiChieste = dd;
+        return QVariant(classi);
+    });
+    for (int i = 0; i < religione.size(); ++i)
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), votoReligione);
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), [&](const QVariantMap &dd) {
+        riepilogo = dd;
+        return QVariant();
+    });
+    if (caso == QLatin1String("finale"))
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kDatiNonImportati), [&](const QVariantMap &dd) {
+            log = dd.value(QStringLiteral("Righe")).toStringList();
+            return QVariant(true);
+        });
+    io.Answer(QStringLiteral("folder"), uscita.path());
+
+    const QString file = d.Esporta(richiesta(sede, 2, sessione));
+    QCOMPARE(io.PendingAnswers(), 0);
+    QCOMPARE(file, QDir(uscita.path()).filePath(nome));
+    QCOMPARE(leggi(file), leggi(attesi(caso) + nome));
+    QVERIFY(QDir(d.CartellaFlussi).entryList(QDir::Files).isEmpty());
+    QCOMPARE(stati, (QStringList{"SCRUTINI ANALITICI", "CREAZIONE FILE IN CORSO", "ESPORTAZIONE CONCLUSA"}));
+
+    QCOMPARE(classiChieste.value(QStringLiteral("TipoScuola")).toString(), tipo.left(1) == "M" ? "MM" : "SS");
+    QCOMPARE(classiChieste.value(QStringLiteral("IdSessione")).toInt(), sessione);
+    QStringList chieste;
+    for (const auto &a : io.AskedQuestions())
+        if (a.Question == QLatin1String(TDokDomande::kVotoReligione))
+            chieste << a.Details.value(QStringLiteral("Chiave")).toString();
+    QCOMPARE(chieste, religione);
+    QCOMPARE(riepilogo.value(QStringLiteral("Totali")).toList(), totali);
+    QCOMPARE(riepilogo.value(QStringLiteral("Esiti")).toList(), esiti);
+
+    if (caso == QLatin1String("finale")) {
+        TDokLogScarti salvato;
+        salvato.ListaLog = log;
+        salvato.SalvaLog(uscita.path());
+        QCOMPARE(leggi(QDir(uscita.path()).filePath(TDokLogScarti::NomeFile())),
+                 leggi(attesi(caso) + TDokLogScarti::NomeFile()));
+    }
+}
+
+void TestScrutini::esitiFinali()
+{
+    QTemporaryDir uscita;
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    d.Adesso = [] { return QDateTime(QDate(2017, 6, 30), QTime(12, 0)); };
+    QVariantMap riepilogo;
+    QStringList log;
+    io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("SUPERIORE")));
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), [&](const QVariantMap &dd) {
+        riepilogo = dd;
+        return QVariant();
+    });
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kDatiNonImportati), [&](const QVariantMap &dd) {
+        log = dd.value(QStringLiteral("Righe")).toStringList();
+        return QVariant(true);
+    });
+    io.Answer(QStringLiteral("folder"), uscita.path());
+
+    const QString archivio = d.Esporta(richiesta(kLiceo, 3));
+    QCOMPARE(io.PendingAnswers(), 0);
+    QCOMPARE(archivio, QDir(uscita.path()).filePath(QStringLiteral("ESITI_FINALI_XXPS00000X_201706301200.zip")));
+    const QString radice = QStringLiteral("XXPS00000XABCDE1000201600EFNORV20120626201706301200");
+    const QStringList voci{"##" + radice + ".dat", radice + "001TB_ALU_ESI_FIN.TXT"};
+    QCOMPARE(TZip::Entries(archivio), voci);
+    for (const QString &v : voci)
+        QCOMPARE(TZip::Read(archivio, v), leggi(attesi(QStringLiteral("esiti")) + v));
+    QVERIFY(QDir(d.CartellaFlussi).entryList(QDir::Files).isEmpty());
+    QCOMPARE(riepilogo.value(QStringLiteral("Totali")).toList(), (QVariantList{4, 1, 1}));
+    QCOMPARE(riepilogo.value(QStringLiteral("Esiti")).toList(),
+             (QVariantList{esito(1, 27, 2), esito(1, 22, 1), esito(1, 46, 1)}));
+
+    TDokLogScarti salvato;
+    salvato.ListaLog = log;
+    salvato.SalvaLog(uscita.path());
+    QCOMPARE(leggi(QDir(uscita.path()).filePath(TDokLogScarti::NomeFile())),
+             leggi(attesi(QStringLiteral("esiti")) + TDokLogScarti::NomeFile()));
+}
+
+void TestScrutini::sessioniEClassi()
+{
+    QStringList sessioni;
+    for (const TDokSessione &s : TDokFineAnno::Sessioni(m_db, kAnno, 5))
+        sessioni << QString::number(s.Id) + ' ' + s.Descrizione;
+    QCOMPARE(sessioni, (QStringList{"10 Scrutinio finale", "11 Sessione differita"}));
+    QCOMPARE(TDokFineAnno::Sessioni(m_db, kAnno, 6).size(), 1);
+    QVERIFY(TDokFineAnno::Sessioni(m_db, QStringLiteral("2017/2018"), 5).isEmpty());
+
+    const auto classi = [this](const QString &sede, const QString &tipo, int sessione) {
+        QStringList testi;
+        for (const TDokClasse &c : TDokFineAnno::Classi(m_db, sede, kAnno, tipo, 2, sessione))
+            testi << QString::number(c.Id) + ':' + c.Testo();
+        return testi;
+    };
+    // Upper secondary: years 1-4 outside the vocational and evening addresses.
+    QCOMPARE(classi(kLiceo, "SS", 10), (QStringList{"1:3A - 3A LICEO", "2:4B - 4B LICEO", "6:2C - 2C LICEO",
+                                                    "7:2D - 2D LICEO"}));
+    // Lower secondary: the classes of the session only.
+    QCOMPARE(classi(kMedia, "MM", 20), (QStringList{"10:1M - 1M MEDIA", "11:3M - 3M MEDIA"}));
+    // Any other type: every daytime class.
+    QCOMPARE(classi(kLiceo, "EE", 10), (QStringList{"1:3A - 3A LICEO", "2:4B - 4B LICEO", "3:1Q - 1Q IEFP",
+                                                    "4:3Q - 3Q IEFP", "6:2C - 2C LICEO", "7:2D - 2D LICEO"}));
+}
+
+// A site of another type ends the run before the class selection, with a
+// message that names the type.
+void TestScrutini::tipoScuolaNonPrevisto()
+{
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kTipoScuola), [this](const QVariantMap &dd) {
+        TDokTipoScuola::Salva(m_db, dd.value(QStringLiteral("CodMecc")).toString(), QStringLiteral("ELEMENTARE"));
+        return QVariant(tipoScuola(QStringLiteral("ELEMENTARE")));
+    });
+    const QString file = d.Esporta(richiesta(kLiceo, 2, 10));
+    TDokTipoScuola::Salva(m_db, kLiceo, QStringLiteral("SUPERIORE"));
+    QVERIFY(file.isEmpty());
+    QCOMPARE(io.PendingAnswers(), 0);
+    QCOMPARE(io.Messages(), QStringList{TDokFlussiScrutini::MessaggioTipoScuola(kLiceo, "ELEMENTARE")});
+    QVERIFY(io.Messages().first().contains("\"ELEMENTARE\""));
+}
+
+void TestScrutini::annullaClassi()
+{
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("SUPERIORE")));
+    io.Answer(QString::fromLatin1(TDokDomande::kSelezioneClassi), QVariant());
+    QVERIFY(d.Esporta(richiesta(kLiceo, 2, 10)).isEmpty());
+    QCOMPARE(io.Messages(), QStringList{"Operazione terminata dall'utente"});
+
+    // Without a session the chooser's message, and nothing asked.
+    TQxScriptedInteraction io2;
+    TDokDriver d2(m_db, io2);
+    QVERIFY(d2.Esporta(richiesta(kLiceo, 2, -1)).isEmpty());
+    QCOMPARE(io2.Messages(), QStringList{TDokFineAnno::MessaggioNessunaSessione()});
+}
+
+void TestScrutini::codiceEsitoSidi_data()
+{
+    QTest::addColumn<int>("situazione");
+    QTest::addColumn<int>("codice");
+    QTest::newRow("ammesso") << 11 << 22;
+    QTest::newRow("senza esito") << 12 << 0;
+    QTest::newRow("non ammesso") << 13 << 27;
+    QTest::newRow("frequenza 3") << 14 << 27;
+    QTest::newRow("giudizio sospeso") << 17 << 46;
+    QTest::newRow("anno non valido") << 5 << 27;
+}
+
+void TestScrutini::codiceEsitoSidi()
+{
+    QFETCH(int, situazione);
+    QFETCH(int, codice);
+    QCOMPARE(TDokFlussiScrutini::CodiceEsitoSIDI(m_db, situazione), codice);
+}
+
+void TestScrutini::votoNegativo_data()
+{
+    QTest::addColumn<int>("situazione");
+    QTest::addColumn<int>("sessione");
+    QTest::addColumn<bool>("negativo");
+    QTest::newRow("cinque, sufficienza non indicata") << 2 << 10 << true;
+    QTest::newRow("promosso nella differita") << 2 << 11 << false;
+    QTest::newRow("tutti sufficienti") << 3 << 10 << false;
+    QTest::newRow("non classificato") << 7 << 10 << true;
+    QTest::newRow("esonerato, non un voto") << 8 << 10 << false;
+}
+
+void TestScrutini::votoNegativo()
+{
+    QFETCH(int, situazione);
+    QFETCH(int, sessione);
+    QFETCH(bool, negativo);
+    QCOMPARE(TDokFlussiScrutini::HaVotoNegativo(m_db, situazione, sessione), negativo);
+    QCOMPARE(TDokFlussiScrutini::SessioneDifferita(m_db, sessione), sessione == 11);
+}
+
+// The run's cache: a grade is asked once when answered; an empty answer or a
+// cancel asks again; "Non si avvale" leaves the grade out without asking again.
+void TestScrutini::mappaReligione()
+{
+    const QString domanda = QString::fromLatin1(TDokDomande::kVotoReligione);
+    TQxScriptedInteraction io;
+    TDokMappaReligione mappa(io);
+    io.Answer(domanda, QStringLiteral("Buono"));
+    QCOMPARE(mappa.MappaVotoReligione("B", "BUONO"), "Buono");
+    QCOMPARE(mappa.MappaVotoReligione(" b ", " buono"), "Buono");
+
+    io.Answer(domanda, QStringLiteral(""));
+    io.Answer(domanda, QStringLiteral("Ottimo"));
+    QCOMPARE(mappa.MappaVotoReligione("O", "OTTIMO"), QString());
+    QCOMPARE(mappa.MappaVotoReligione("O", "OTTIMO"), "Ottimo");
+    QCOMPARE(mappa.MappaVotoReligione("O", "OTTIMO"), "Ottimo");
+
+    io.Answer(domanda, QVariant());
+    io.Answer(domanda, QStringLiteral("Distinto"));
+    QCOMPARE(mappa.MappaVotoReligione("D", "DISTINTO"), QString());
+    QCOMPARE(io.Messages(), QStringList{"Mappaggio interrotto"});
+    QCOMPARE(mappa.MappaVotoReligione("D", "DISTINTO"), "Distinto");
+
+    io.Answer(domanda, QStringLiteral("Non si avvale"));
+    QCOMPARE(mappa.MappaVotoReligione("NA", "NON SI AVVALE"), QString());
+    QCOMPARE(mappa.MappaVotoReligione("na", "non si avvale"), QString());
+    io.Answer(domanda, QStringLiteral("non classificato"));
+    QCOMPARE(mappa.MappaVotoReligione("NC", "NC"), QString());
+    QCOMPARE(io.PendingAnswers(), 0);
+
+    QStringList chiavi;
+    for (const auto &a : io.AskedQuestions())
+        if (a.Question == domanda)
+            chiavi << a.Details.value(QStringLiteral("Chiave")).toString();
+    QCOMPARE(chiavi, (QStringList{"B - BUONO", "O - OTTIMO", "O - OTTIMO", "D - DISTINTO", "D - DISTINTO",
+                                  "NA - NON SI AVVALE", "NC - NC"}));
+    // Each question left a pair; the answered ones carry the grade.
+    const QList<QPair<QString, QString>> attese{{"B - BUONO", "Buono"},       {"O - OTTIMO", "Ottimo"},
+                                                {"O - OTTIMO", "Ottimo"},     {"D - DISTINTO", "Distinto"},
+                                                {"D - DISTINTO", "Distinto"}, {"NA - NON SI AVVALE", "Non si avvale"},
+                                                {"NC - NC", "non classificato"}};
+    QCOMPARE(mappa.Cache(), attese);
+}
+
+void TestScrutini::annoFile_data()
+{
+    QTest::addColumn<QString>("inizio");
+    QTest::addColumn<QString>("parte");
+    QTest::newRow("2016") << "2016" << "201617";
+    QTest::newRow("2009") << "2009" << "200910";
+    QTest::newRow("2005") << "2005" << "20056";
+}
+
+void TestScrutini::annoFile()
+{
+    QFETCH(QString, inizio);
+    QFETCH(QString, parte);
+    QCOMPARE(TdmDokDataSetsScrutini::AnnoFileScrutini(inizio), parte);
+}
+
+QTEST_GUILESS_MAIN(TestScrutini)
+#include "test_scrutini.moc"
