@@ -4,6 +4,7 @@
 #include "SidiConfig.h"
 #include "TDokDomande.h"
 #include "TDokDriver.h"
+#include "TDokFineAnno.h"
 #include "TDokLogScarti.h"
 #include "TDokSedi.h"
 #include "TDokTipoScuola.h"
@@ -14,6 +15,8 @@
 #include "TQxSQLConnection.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QHash>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -32,6 +35,8 @@ const char kTestoUso[] =
     "           [--on-rejected continue|cancel] [--log-dir DIR]\n"
     "           [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]\n"
     "           [--password-file FILE]\n"
+    "       kind 2 (scrutini analitici) also: [--session ID] [--classes all|ID,ID,...]\n"
+    "           [--religion-map FILE] (righe CHIAVE=VOTO, per esempio B - BUONO=Buono)\n"
     "Uscita: 0 archivio scritto, 2 esportazione conclusa senza archivio, 1 errore,\n"
     "64 riga di comando non valida.\n";
 
@@ -41,6 +46,9 @@ struct Opzioni
         SidiConfig, PasswordFile;
     int Tipo = -1;
     int IdSede = -1; // -1: not given
+    int IdSessione = -1; // kind 2; -1: the first session listed
+    QList<int> Classi;   // kind 2; empty: all
+    QHash<QString, QString> VotiReligione; // kind 2: key of a school grade -> SIDI grade
     bool ForzaCodice = false;
     bool Continua = false;
 };
@@ -50,6 +58,52 @@ void scrivi(std::FILE *f, const QString &testo)
     const QByteArray b = testo.toLocal8Bit();
     std::fwrite(b.constData(), 1, size_t(b.size()), f);
     std::fflush(f);
+}
+
+// The options of the scrutini export: the session, the classes and the answers
+// of the religion dialog. An empty text when they are valid, else what is wrong.
+QString leggiScrutini(const QCommandLineParser &p, Opzioni &o)
+{
+    const bool scrutini = o.Tipo == 2;
+    for (const char *n : {"session", "classes", "religion-map"})
+        if (p.isSet(QString::fromLatin1(n)) && !scrutini)
+            return QStringLiteral("L'opzione --%1 vale solo per --kind 2").arg(QString::fromLatin1(n));
+    bool ok = false;
+    if (p.isSet(QStringLiteral("session"))) {
+        o.IdSessione = p.value(QStringLiteral("session")).toInt(&ok);
+        if (!ok || o.IdSessione < 0)
+            return QStringLiteral("Sessione non valida: %1").arg(p.value(QStringLiteral("session")));
+    }
+    const QString classi = p.value(QStringLiteral("classes")).trimmed();
+    if (p.isSet(QStringLiteral("classes")) && classi != QLatin1String("all")) {
+        for (const QString &c : classi.split(QLatin1Char(','))) {
+            const int id = c.trimmed().toInt(&ok);
+            if (!ok || id < 0)
+                return QStringLiteral("Elenco di classi non valido: %1 (all, o id separati da virgole)").arg(classi);
+            o.Classi << id;
+        }
+    }
+    if (p.isSet(QStringLiteral("religion-map"))) {
+        const QString nome = p.value(QStringLiteral("religion-map"));
+        QFile f(nome);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringLiteral("Impossibile leggere il file %1: %2").arg(nome, f.errorString());
+        int n = 0;
+        while (!f.atEnd()) {
+            ++n;
+            const QString riga = QString::fromUtf8(f.readLine()).trimmed();
+            if (riga.isEmpty() || riga.startsWith(QLatin1Char('#')))
+                continue;
+            const qsizetype uguale = riga.indexOf(QLatin1Char('='));
+            if (uguale <= 0)
+                return QStringLiteral("%1, riga %2: attesa una riga CHIAVE=VOTO, trovato \"%3\"")
+                    .arg(nome)
+                    .arg(n)
+                    .arg(riga);
+            o.VotiReligione.insert(riga.left(uguale).trimmed(), riga.mid(uguale + 1).trimmed());
+        }
+    }
+    return QString();
 }
 
 // Reads the command line; an empty text when it is valid, else what is wrong.
@@ -66,7 +120,7 @@ QString leggi(const QStringList &arguments, Opzioni &o)
     p.addOption(QCommandLineOption(QStringLiteral("force-booking")));
     for (const char *n : {"database", "user", "year", "kind", "site", "output", "site-id", "school-type",
                           "on-rejected", "log-dir", "sidi-user", "sidi-password-file", "sidi-config",
-                          "password-file"})
+                          "password-file", "session", "classes", "religion-map"})
         valore(n);
     if (!p.parse(arguments))
         return p.errorText();
@@ -77,7 +131,7 @@ QString leggi(const QStringList &arguments, Opzioni &o)
             return QStringLiteral("Manca l'opzione --%1").arg(QString::fromLatin1(n));
     for (const char *n : {"database", "user", "year", "kind", "site", "output", "site-id", "school-type",
                           "on-rejected", "log-dir", "sidi-user", "sidi-password-file", "sidi-config",
-                          "password-file"})
+                          "password-file", "session", "classes", "religion-map"})
         if (p.values(QString::fromLatin1(n)).size() > 1)
             return QStringLiteral("L'opzione --%1 è ripetuta").arg(QString::fromLatin1(n));
 
@@ -115,7 +169,7 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         return QStringLiteral("--sidi-password-file richiede --sidi-user");
     o.SidiConfig = p.value(QStringLiteral("sidi-config"));
     o.PasswordFile = p.value(QStringLiteral("password-file"));
-    return QString();
+    return leggiScrutini(p, o);
 }
 
 // The sites of a code, one line each, as the options name them.
@@ -186,6 +240,59 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
                                    : QStringLiteral("Dati non importati: esportazione annullata (--on-rejected "
                                                     "cancel)."));
         return o.Continua;
+    });
+
+    io.SetHandler(QString::fromLatin1(TDokDomande::kSelezioneClassi), [db, o, &console](const QVariantMap &d) -> QVariant {
+        const QList<TDokClasse> classi = TDokFineAnno::Classi(
+            db, d.value(QStringLiteral("CodMecc")).toString(), d.value(QStringLiteral("AnnoScolastico")).toString(),
+            d.value(QStringLiteral("TipoScuola")).toString(), d.value(QStringLiteral("Tipo")).toInt(),
+            d.value(QStringLiteral("IdSessione")).toInt());
+        if (classi.isEmpty()) {
+            console.Message(QStringLiteral("Seleziona classi: nessuna classe da esportare per la sede e la sessione."));
+            return QVariant(); // the dialog could only be cancelled
+        }
+        QString elenco;
+        for (const TDokClasse &c : classi)
+            elenco += QStringLiteral("\n  --classes %1: %2").arg(c.Id).arg(c.Testo());
+        for (int id : o.Classi)
+            if (std::none_of(classi.cbegin(), classi.cend(), [id](const TDokClasse &c) { return c.Id == id; }))
+                throw std::runtime_error(
+                    QStringLiteral("La classe %1 non è tra quelle selezionabili.%2").arg(id).arg(elenco).toStdString());
+        // In list order, as the dialog returns them.
+        QStringList scelte;
+        for (const TDokClasse &c : classi)
+            if (o.Classi.isEmpty() || o.Classi.contains(c.Id))
+                scelte << QString::number(c.Id);
+        console.Message(QStringLiteral("Classi: ") + scelte.join(QStringLiteral(", ")));
+        return scelte.join(QStringLiteral(", "));
+    });
+
+    io.SetHandler(QString::fromLatin1(TDokDomande::kVotoReligione), [o, &console](const QVariantMap &d) -> QVariant {
+        const QString chiave = d.value(QStringLiteral("Chiave")).toString();
+        const auto voto = o.VotiReligione.constFind(chiave);
+        if (voto == o.VotiReligione.cend()) {
+            console.Message(QStringLiteral("Voto religione: \"%1\" non è in --religion-map").arg(chiave));
+            return QVariant(); // as the dialog's cancel
+        }
+        console.Message(QStringLiteral("Voto religione: %1 = %2").arg(chiave, voto.value()));
+        return voto.value();
+    });
+
+    io.SetHandler(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), [&console](const QVariantMap &d) -> QVariant {
+        const QVariantList totali = d.value(QStringLiteral("Totali")).toList();
+        const QStringList voci{QStringLiteral("Alunni esportati"), QStringLiteral("Alunni non esportati"),
+                               QStringLiteral("Alunni non frequentanti")};
+        for (int i = 0; i < voci.size() && i < totali.size(); ++i)
+            console.Message(QStringLiteral("Riepilogo  %1: %2").arg(voci.at(i)).arg(totali.at(i).toInt()));
+        for (const QVariant &v : d.value(QStringLiteral("Esiti")).toList()) {
+            const QVariantMap r = v.toMap();
+            console.Message(QStringLiteral("Riepilogo  Anno di corso %1  Esito %2 %3  Totale %4")
+                                .arg(r.value(QStringLiteral("AnnoCorso")).toInt())
+                                .arg(r.value(QStringLiteral("Codice")).toInt())
+                                .arg(r.value(QStringLiteral("Esito")).toString())
+                                .arg(r.value(QStringLiteral("Totale")).toInt()));
+        }
+        return QVariant();
     });
 
     io.SetHandler(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), [&console](const QVariantMap &d) -> QVariant {
@@ -259,9 +366,11 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         r.Tipo = o.Tipo;
         r.AnnoScolastico = o.Anno;
         r.ForzaCodice = o.ForzaCodice;
+        int idSede = -1;
         for (const TDokVoceSede &s : driver.CaricaSedi(o.Anno.left(4), o.Tipo))
             if (s.Testo.left(10) == o.Sede) {
                 r.VoceSede = s.Testo;
+                idSede = s.IdSede;
                 break;
             }
         if (r.VoceSede.isEmpty())
@@ -269,6 +378,27 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
                                                     "questo tipo di esportazione.")
                                          .arg(o.Sede, o.Anno)
                                          .toStdString());
+        if (o.Tipo == 2) {
+            // The session box of the window: its first session unless --session says which.
+            const QList<TDokSessione> sessioni = driver.CaricaSessioni(o.Anno, idSede);
+            if (sessioni.isEmpty()) {
+                io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
+                return kSenzaArchivio;
+            }
+            r.IdSessione = sessioni.first().Id;
+            if (o.IdSessione >= 0) {
+                QString elenco;
+                for (const TDokSessione &s : sessioni)
+                    elenco += QStringLiteral("\n  --session %1: %2").arg(s.Id).arg(s.Descrizione);
+                if (std::none_of(sessioni.cbegin(), sessioni.cend(),
+                                 [&o](const TDokSessione &s) { return s.Id == o.IdSessione; }))
+                    throw std::runtime_error(QStringLiteral("La sessione %1 non è tra le sessioni della sede.%2")
+                                                 .arg(o.IdSessione)
+                                                 .arg(elenco)
+                                                 .toStdString());
+                r.IdSessione = o.IdSessione;
+            }
+        }
         for (const QString &cartella : {o.Cartella, o.CartellaLog})
             if (!cartella.isEmpty() && !QDir().mkpath(cartella))
                 throw std::runtime_error(

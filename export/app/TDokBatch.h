@@ -12,6 +12,7 @@
 //       [--on-rejected continue|cancel] [--log-dir DIR]
 //       [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]
 //       [--password-file FILE]
+//       kind 2 also: [--session ID] [--classes all|ID,ID,...] [--religion-map FILE]
 //
 // The options answer the questions the windows would ask. stderr gets the status
 // lines, the progress and every message with its kind; stdout the archive's path.

@@ -5,6 +5,7 @@
 #include "TQxWidgetInteraction.h"
 #include "TfmDokChiediSede.h"
 #include "TfmDokLogIndirizzi.h"
+#include "TfmDokSelClassi.h"
 #include "TfmDokTipoScuola.h"
 
 #include <QComboBox>
@@ -42,5 +43,18 @@ void TDokDialoghi::Registra(TQxWidgetInteraction &Interazione, const QSqlDatabas
                                dialog.SetRighe(details.value(QStringLiteral("Righe")).toStringList());
                                dialog.exec();
                                return QVariant();
+                           });
+
+    Interazione.SetHandler(QString::fromLatin1(TDokDomande::kSelezioneClassi),
+                           [Db](QWidget *owner, const QVariantMap &details) -> QVariant {
+                               TfmDokSelClassi dialog(Db, owner);
+                               dialog.CodMecc = details.value(QStringLiteral("CodMecc")).toString();
+                               dialog.AnnoScolastico = details.value(QStringLiteral("AnnoScolastico")).toString();
+                               dialog.TipoScuola = details.value(QStringLiteral("TipoScuola")).toString();
+                               dialog.TipoExport = details.value(QStringLiteral("Tipo")).toInt();
+                               dialog.IdSessione = details.value(QStringLiteral("IdSessione")).toInt();
+                               if (dialog.exec() != QDialog::Accepted)
+                                   return QVariant();
+                               return dialog.Classi();
                            });
 }

@@ -11,8 +11,8 @@ class TDokDialoghi
 public:
     TDokDialoghi() = delete;
 
-    // Registers on Interazione the windows of kSceltaSede, kTipoScuola and
-    // kLogIndirizzi, each owned by the interaction's owner. Interazione must
+    // Registers on Interazione the windows of kSceltaSede, kTipoScuola,
+    // kLogIndirizzi and kSelezioneClassi, each owned by the interaction's owner. Interazione must
     // outlive its handlers (it holds them), Db the calls.
     static void Registra(TQxWidgetInteraction &Interazione, const QSqlDatabase &Db);
 };

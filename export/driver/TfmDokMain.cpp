@@ -136,6 +136,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     connect(chkParamInd, &QCheckBox::clicked, this, &TfmDokMain::chkParamIndClick);
     connect(rgSceltaExpItems, &QButtonGroup::idClicked, this, [this] { rgSceltaExpClick(); });
     connect(cbAns, &QComboBox::activated, this, [this] { cbAnsChange(); });
+    connect(lbListSedi, &QListWidget::itemClicked, this, &TfmDokMain::lbListSediClick);
     for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(lbListSedi),
                        static_cast<QWidget *>(cbSes)})
         w->installEventFilter(this);
@@ -255,6 +256,30 @@ void TfmDokMain::rgSceltaExpClick()
     }
 }
 
+void TfmDokMain::lbListSediClick()
+{
+    if (TipoScelto() != 2 || !m_driver)
+        return;
+    QListWidgetItem *voce = lbListSedi->currentItem();
+    if (!voce)
+        return;
+    cbSes->clear();
+    try {
+        for (const TDokSessione &s :
+             m_driver->CaricaSessioni(cbAns->currentText(), voce->data(Qt::UserRole).toInt()))
+            cbSes->addItem(s.Descrizione, s.Id);
+    } catch (const std::exception &e) {
+        m_io.ShowError(QString::fromUtf8(e.what()));
+    }
+    buOk->setEnabled(cbSes->count() > 0);
+    if (cbSes->count() == 0) {
+        cbSes->setCurrentIndex(-1);
+        m_io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
+    } else {
+        cbSes->setCurrentIndex(0);
+    }
+}
+
 void TfmDokMain::cbAnsChange()
 {
     try {
@@ -337,6 +362,8 @@ void TfmDokMain::buOkClick()
     r.Ritirati = chkRitirati->isChecked();
     r.Trasferiti = chkTrasferiti->isChecked();
     r.ForzaCodice = chkForzcodPren->isChecked();
+    if (r.Tipo == 2 && cbSes->currentIndex() >= 0)
+        r.IdSessione = cbSes->currentData().toInt();
     try {
         m_driver->Esporta(r);
     } catch (const std::exception &e) {

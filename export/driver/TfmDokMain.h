@@ -60,6 +60,7 @@ public:
 public slots:
     void buOkClick();
     void buNoteClick();
+    void lbListSediClick();
     void chkParamIndClick();
 
 protected:

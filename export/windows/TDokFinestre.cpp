@@ -4,6 +4,7 @@
 #include "TDokFrequenze.h"
 #include "TQxWidgetInteraction.h"
 #include "TfmDatiNonImportati.h"
+#include "TfmDokMapTipRel.h"
 #include "TfmDokRiepilogo.h"
 
 void TDokFinestre::Registra(TQxWidgetInteraction &Interazione)
@@ -16,6 +17,14 @@ void TDokFinestre::Registra(TQxWidgetInteraction &Interazione)
                            [](QWidget *owner, const QVariantMap &details) {
                                TfmDokRiepilogo finestra(owner);
                                finestra.MostraFrequenze(TDokFrequenze::DaDettagli(details));
+                               finestra.exec();
+                               return QVariant();
+                           });
+    Interazione.SetHandler(QString::fromLatin1(TDokDomande::kVotoReligione), &TfmDokMapTipRel::Ask);
+    Interazione.SetHandler(QString::fromLatin1(TDokDomande::kRiepilogoEsiti),
+                           [](QWidget *owner, const QVariantMap &details) {
+                               TfmDokRiepilogo finestra(owner);
+                               finestra.MostraEsiti(details);
                                finestra.exec();
                                return QVariant();
                            });

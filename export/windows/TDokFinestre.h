@@ -9,7 +9,8 @@ public:
     TDokFinestre() = delete;
 
     // Registers the validation log window (TDokDomande::kDatiNonImportati) and
-    // the attendance summary (TDokDomande::kRiepilogoFrequenze). The log window
+    // the attendance summary (TDokDomande::kRiepilogoFrequenze), the
+    // religion grade (kVotoReligione) and the outcome summary (kRiepilogoEsiti). The log window
     // asks its own questions through Interazione, which must outlive its use.
     static void Registra(TQxWidgetInteraction &Interazione);
 };

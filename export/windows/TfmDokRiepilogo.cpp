@@ -126,3 +126,35 @@ void TfmDokRiepilogo::MostraFrequenze(const QSqlDatabase &Db, const QString &Ann
 {
     MostraFrequenze(TDokFrequenze::Conta(Db, AnnoScolastico, CodMecc, cdsCurriculum));
 }
+
+void TfmDokRiepilogo::MostraEsiti(const QVariantMap &Dettagli)
+{
+    pcRiepilogo->setCurrentWidget(tsRiepScrutini);
+    const auto cella = [](QTableWidget *g, int r, int c, const QString &testo) {
+        g->setItem(r, c, new QTableWidgetItem(testo));
+    };
+    const QStringList voci{QStringLiteral("Alunni esportati"), QStringLiteral("Alunni non esportati"),
+                           QStringLiteral("Alunni non frequentanti")};
+    const QVariantList totali = Dettagli.value(QStringLiteral("Totali")).toList();
+    for (int r = 0; r < voci.size(); ++r) {
+        cella(sgTotali, r, 0, voci.at(r));
+        cella(sgTotali, r, 1, r < totali.size() ? QString::number(totali.at(r).toInt()) : QString());
+    }
+    // The header row is the grid's own first row, fixed once a detail row follows.
+    const QVariantList esiti = Dettagli.value(QStringLiteral("Esiti")).toList();
+    sgDettEsiti->setRowCount(1 + int(esiti.size()));
+    cella(sgDettEsiti, 0, 0, QStringLiteral("Anno di corso"));
+    cella(sgDettEsiti, 0, 1, QStringLiteral("Esito"));
+    cella(sgDettEsiti, 0, 2, QStringLiteral("Totale"));
+    for (int c = 0; c < 3; ++c) {
+        QFont grassetto = sgDettEsiti->item(0, c)->font();
+        grassetto.setBold(!esiti.isEmpty());
+        sgDettEsiti->item(0, c)->setFont(grassetto);
+    }
+    for (int i = 0; i < esiti.size(); ++i) {
+        const QVariantMap e = esiti.at(i).toMap();
+        cella(sgDettEsiti, i + 1, 0, QString::number(e.value(QStringLiteral("AnnoCorso")).toInt()));
+        cella(sgDettEsiti, i + 1, 1, e.value(QStringLiteral("Esito")).toString());
+        cella(sgDettEsiti, i + 1, 2, QString::number(e.value(QStringLiteral("Totale")).toInt()));
+    }
+}

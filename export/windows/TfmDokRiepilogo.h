@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QSqlDatabase>
+#include <QVariantMap>
 
 #include <array>
 
@@ -29,6 +30,10 @@ public:
     // Counts with TDokFrequenze::Conta, then as above. Throws on a database error.
     void MostraFrequenze(const QSqlDatabase &Db, const QString &AnnoScolastico, const QString &CodMecc,
                          dataset::Table &cdsCurriculum);
+
+    // Fills the outcome page of a year-end export and shows it: the details of
+    // TDokDomande::kRiepilogoEsiti (Totali, Esiti).
+    void MostraEsiti(const QVariantMap &Dettagli);
 
     // The colours of an exported count.
     static QColor ColoreCoerente() { return QColor(0, 128, 0); }

@@ -1,0 +1,93 @@
+#include "TfmDokSelClassi.h"
+
+#include "TDokFineAnno.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfmDokSelClassi::TfmDokSelClassi(const QSqlDatabase &Db, QWidget *parent) : TfmQxOkCancel(parent), m_db(Db)
+{
+    setObjectName(QStringLiteral("TfmDokSelClassi"));
+    setWindowTitle(QStringLiteral("Seleziona classi"));
+    resize(460, 370);
+
+    tbAzioni = new QToolBar(paClient);
+    tbAzioni->setObjectName(QStringLiteral("tbAzioni"));
+    tbAzioni->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    acTutti = tbAzioni->addAction(QStringLiteral("Tutti"));
+    acTutti->setObjectName(QStringLiteral("acTutti"));
+    acNessuno = tbAzioni->addAction(QStringLiteral("Nessuno"));
+    acNessuno->setObjectName(QStringLiteral("acNessuno"));
+    acInverti = tbAzioni->addAction(QStringLiteral("Inverti selezione"));
+    acInverti->setObjectName(QStringLiteral("acInverti"));
+    clCls = new QListWidget(paClient);
+    clCls->setObjectName(QStringLiteral("clCls"));
+    ClientLayout->addWidget(tbAzioni);
+    ClientLayout->addWidget(clCls, 1);
+    buOk->setEnabled(false);
+
+    connect(acTutti, &QAction::triggered, this, [this] { ImpostaTutti(true); });
+    connect(acNessuno, &QAction::triggered, this, [this] { ImpostaTutti(false); });
+    connect(acInverti, &QAction::triggered, this, [this] {
+        for (int i = 0; i < clCls->count(); ++i) {
+            QListWidgetItem *voce = clCls->item(i);
+            voce->setCheckState(voce->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+        AggiornaOk();
+    });
+    connect(clCls, &QListWidget::itemChanged, this, [this] { AggiornaOk(); });
+}
+
+void TfmDokSelClassi::showEvent(QShowEvent *event)
+{
+    TfmQxOkCancel::showEvent(event);
+    if (!m_caricato)
+        CaricaClassi();
+}
+
+void TfmDokSelClassi::CaricaClassi()
+{
+    m_caricato = true;
+    const QList<TDokClasse> classi =
+        TDokFineAnno::Classi(m_db, CodMecc, AnnoScolastico, TipoScuola, TipoExport, IdSessione);
+    const QSignalBlocker blocco(clCls);
+    clCls->clear();
+    for (const TDokClasse &c : classi) {
+        auto *voce = new QListWidgetItem(c.Testo(), clCls);
+        voce->setData(Qt::UserRole, c.Id);
+        voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
+        voce->setCheckState(Qt::Unchecked);
+    }
+    AggiornaOk();
+}
+
+void TfmDokSelClassi::ImpostaTutti(bool Spunta)
+{
+    {
+        const QSignalBlocker blocco(clCls);
+        for (int i = 0; i < clCls->count(); ++i)
+            clCls->item(i)->setCheckState(Spunta ? Qt::Checked : Qt::Unchecked);
+    }
+    AggiornaOk();
+}
+
+void TfmDokSelClassi::AggiornaOk()
+{
+    bool qualcuna = false;
+    for (int i = 0; i < clCls->count() && !qualcuna; ++i)
+        qualcuna = clCls->item(i)->checkState() == Qt::Checked;
+    buOk->setEnabled(qualcuna);
+}
+
+bool TfmDokSelClassi::CanAccept()
+{
+    QStringList ids;
+    for (int i = 0; i < clCls->count(); ++i)
+        if (clCls->item(i)->checkState() == Qt::Checked)
+            ids << QString::number(clCls->item(i)->data(Qt::UserRole).toInt());
+    m_classi = ids.join(QStringLiteral(", "));
+    return !ids.isEmpty();
+}

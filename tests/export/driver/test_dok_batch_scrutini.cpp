@@ -1,0 +1,224 @@
+// Dok --batch for the year-end exports, as a script runs it: a real process on
+// the year-end fixture database, its exit codes, stdout, stderr and files.
+#include "SchoolDatabase.h"
+#include "SqlScript.h"
+#include "TZip.h"
+#include "../FileDiProva.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Esito
+{
+    int codice = -1;
+    QString out;
+    QString err;
+};
+
+QString attesi(const QString &caso)
+{
+    return qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/scrutini/expected/")
+           + caso + QLatin1Char('/');
+}
+
+const QString kNome = QStringLiteral("XXPS00000X201617VANORV20170604.TXT");
+
+} // namespace
+
+class TestDokBatchScrutini : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_db;
+    QString m_tmp;
+    QString m_mappa; // the religion answers of the fixture
+
+    Esito dok(const QStringList &opzioni)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_tmp);
+        env.insert(QStringLiteral("SIDILINK_MAIN_DIR"), m_dir.filePath(QStringLiteral("main")));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Dok"), opzioni);
+        if (!p.waitForFinished(240000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    QStringList base(const QString &uscita, const QString &tipo = QStringLiteral("2"),
+                     const QString &sede = QStringLiteral("XXPS00000X"))
+    {
+        return {"--batch", "--database", m_db, "--user", "SYSDBA", "--year", "2016/2017", "--kind", tipo,
+                "--site", sede, "--output", uscita};
+    }
+
+    QString file(const QString &nome, const QByteArray &testo)
+    {
+        const QString path = m_dir.filePath(nome);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(testo);
+        return path;
+    }
+
+    QStringList fileDiLavoro() const { return QDir(m_tmp + QStringLiteral("/Flussi")).entryList(QDir::Files); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_db = m_dir.filePath(QStringLiteral("scrutini.fdb"));
+        m_tmp = m_dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(m_tmp));
+        const QString script = QString::fromUtf8(
+            leggi(qEnvironmentVariable("SIDILINK_SOURCE_DIR") + "/tests/fixtures/export/scrutini/fixture.sql"));
+        schooldb::createSchoolDatabase(m_db, schooldb::kDefaultUser, QString(),
+                                       [&](QSqlDatabase &db) { schooldb::runSqlScript(db, script); });
+        m_mappa = file(QStringLiteral("religione.txt"),
+                       "# voti di religione della scuola\n\nB - BUONO=Buono\nNA - NON SI AVVALE = Non si avvale\n");
+    }
+
+    // The final session, every class, the rejected pupils left out and logged.
+    void finale()
+    {
+        QTemporaryDir uscita, log;
+        const Esito e = dok(base(uscita.path()) + QStringList{"--religion-map", m_mappa, "--on-rejected", "continue",
+                                                              "--log-dir", log.path(), "--school-type",
+                                                              "SUPERIORE"});
+        QCOMPARE(e.codice, 0);
+        const QString atteso = QDir(uscita.path()).filePath(kNome);
+        QCOMPARE(e.out, QDir::toNativeSeparators(atteso) + '\n');
+        QCOMPARE(leggi(atteso), leggi(attesi("finale") + kNome));
+        QCOMPARE(leggi(QDir(log.path()).filePath("TevoExport.Log")), leggi(attesi("finale") + "TevoExport.Log"));
+        QVERIFY(e.err.contains("Classi: 1, 2, 6, 7"));
+        QVERIFY(e.err.contains("Riepilogo  Alunni esportati: 6"));
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
+
+    void sessioneEClassi()
+    {
+        QTemporaryDir uscita;
+        const Esito e = dok(base(uscita.path())
+                            + QStringList{"--session", "11", "--classes", "2,1", "--religion-map", m_mappa});
+        QCOMPARE(e.codice, 0);
+        QCOMPARE(leggi(QDir(uscita.path()).filePath(kNome)), leggi(attesi("differita") + kNome));
+    }
+
+    void sceltaNonValida_data()
+    {
+        QTest::addColumn<QStringList>("opzioni");
+        QTest::addColumn<QStringList>("elenco");
+        QTest::newRow("sessione") << QStringList{"--session", "12"}
+                                  << QStringList{"--session 10: Scrutinio finale", "--session 11: Sessione differita"};
+        QTest::newRow("classe") << QStringList{"--classes", "1,3"}
+                                << QStringList{"--classes 1: 3A - 3A LICEO", "--classes 2: 4B - 4B LICEO",
+                                               "--classes 6: 2C - 2C LICEO", "--classes 7: 2D - 2D LICEO"};
+    }
+    void sceltaNonValida()
+    {
+        QFETCH(QStringList, opzioni);
+        QFETCH(QStringList, elenco);
+        QTemporaryDir uscita;
+        const Esito e = dok(base(uscita.path()) + opzioni);
+        QCOMPARE(e.codice, 1);
+        for (const QString &riga : elenco)
+            QVERIFY2(e.err.contains("\n  " + riga + "\n") || e.err.contains("\n  " + riga), qPrintable(e.err));
+        QVERIFY(QDir(uscita.path()).isEmpty());
+    }
+
+    // A grade the map does not name is the dialog's cancel: its rows are left
+    // out and the key is told.
+    void votoReligioneMancante()
+    {
+        QTemporaryDir uscita;
+        const QString mappa = file(QStringLiteral("solo-na.txt"), "NA - NON SI AVVALE=Non si avvale\n");
+        const Esito e = dok(base(uscita.path()) + QStringList{"--classes", "1", "--religion-map", mappa,
+                                                              "--on-rejected", "continue"});
+        QCOMPARE(e.codice, 0);
+        QVERIFY2(e.err.contains("\"B - BUONO\" non è in --religion-map"), qPrintable(e.err));
+        QVERIFY(e.err.contains("Mappaggio interrotto"));
+        const QByteArray scritto = leggi(QDir(uscita.path()).filePath(kNome));
+        QVERIFY(!scritto.contains("|RELIGIONE|"));
+        QVERIFY(scritto.contains("|1001|3|LI01|0|22|A001|1001|ITALIANO|SETTE|5||1|\r\n"));
+    }
+
+    void senzaSessione()
+    {
+        QTemporaryDir uscita;
+        const Esito e = dok(base(uscita.path(), "2", "XXPS00001X"));
+        QCOMPARE(e.codice, 2);
+        QVERIFY(e.err.contains("Controllare che la sessione finale, creata nell'anno scolastico e nella sede scelta, "
+                               "abbia associata una sessione SIDI."));
+        QVERIFY(e.out.isEmpty());
+    }
+
+    void rigaDiComandoNonValida_data()
+    {
+        QTest::addColumn<QStringList>("opzioni");
+        QTest::newRow("sessione con kind 3") << QStringList{"--kind", "3", "--session", "10"};
+        QTest::newRow("sessione non numerica") << QStringList{"--session", "dieci"};
+        QTest::newRow("classi non numeriche") << QStringList{"--classes", "3A"};
+        QTest::newRow("mappa con una riga senza =") << QStringList{"--religion-map", "@malformata"};
+        QTest::newRow("mappa che non esiste") << QStringList{"--religion-map", "/non/esiste.txt"};
+    }
+    void rigaDiComandoNonValida()
+    {
+        QFETCH(QStringList, opzioni);
+        const QString malformata = file(QStringLiteral("malformata.txt"), "B - BUONO=Buono\nSOLO UNA CHIAVE\n");
+        opzioni.replaceInStrings(QStringLiteral("@malformata"), malformata);
+        QTemporaryDir uscita;
+        QStringList argomenti = base(uscita.path());
+        if (opzioni.first() == QLatin1String("--kind")) {
+            argomenti[argomenti.indexOf("--kind") + 1] = opzioni.at(1);
+            opzioni = opzioni.mid(2);
+        }
+        const Esito e = dok(argomenti + opzioni);
+        QCOMPARE(e.codice, 64);
+        QVERIFY(e.err.contains("Uso: Dok --batch"));
+    }
+
+    // Kind 3: the stored booking code, the twin files in the archive.
+    void esitiFinali()
+    {
+        QTemporaryDir uscita, log;
+        const Esito e = dok(base(uscita.path(), "3") + QStringList{"--on-rejected", "continue", "--log-dir", log.path()});
+        QCOMPARE(e.codice, 0);
+        static const QRegularExpression nome(QStringLiteral("ESITI_FINALI_XXPS00000X_(\\d{12})\\.zip\n$"));
+        const QRegularExpressionMatch m = nome.match(e.out);
+        QVERIFY2(m.hasMatch(), qPrintable(e.out));
+        const QString archivio = e.out.trimmed();
+        const QString radice = QStringLiteral("XXPS00000XABCDE1000201600EFNORV20120626") + m.captured(1);
+        const QStringList voci{"##" + radice + ".dat", radice + "001TB_ALU_ESI_FIN.TXT"};
+        QCOMPARE(TZip::Entries(archivio), voci);
+        const QByteArray righe = leggi(attesi("esiti") + "XXPS00000XABCDE1000201600EFNORV20120626201706301200"
+                                                         "001TB_ALU_ESI_FIN.TXT");
+        for (const QString &v : voci)
+            QCOMPARE(TZip::Read(archivio, v), righe);
+        QCOMPARE(leggi(QDir(log.path()).filePath("TevoExport.Log")), leggi(attesi("esiti") + "TevoExport.Log"));
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
+
+    // Cancelling on the rejected pupils ends by a rule, nothing written.
+    void annullaSugliScarti()
+    {
+        QTemporaryDir uscita;
+        const Esito e = dok(base(uscita.path(), "3"));
+        QCOMPARE(e.codice, 2);
+        QVERIFY(e.out.isEmpty());
+        QVERIFY(QDir(uscita.path()).isEmpty());
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDokBatchScrutini)
+#include "test_dok_batch_scrutini.moc"
