@@ -98,6 +98,11 @@ void TfmDokRiepilogo::CreaPaginaScrutini()
         g->verticalHeader()->hide();
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
+    // The three totals take just their rows; the details get the rest.
+    sgTotali->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sgTotali->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sgTotali->setFixedSize(250 + 2 * sgTotali->frameWidth(), 3 * sgTotali->verticalHeader()->defaultSectionSize()
+                                                                 + 2 * sgTotali->frameWidth());
     auto *layout = new QVBoxLayout(tsRiepScrutini);
     layout->addWidget(sgTotali);
     layout->addWidget(sgDettEsiti, 1);

@@ -1,0 +1,209 @@
+// The year-end windows on the offscreen platform: the class selection, the
+// religion grade, the outcome page of the summary and the session box of the
+// main window, on the year-end fixture database.
+#include "SchoolDatabase.h"
+#include "SqlScript.h"
+#include "TDokDomande.h"
+#include "TQxSQLConnection.h"
+#include "TQxScriptedInteraction.h"
+#include "TfmDokMain.h"
+#include "TfmDokMapTipRel.h"
+#include "TfmDokRiepilogo.h"
+#include "TfmDokSelClassi.h"
+#include "../FileDiProva.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs f on the modal window of type W as soon as it is shown.
+template <typename W> void quandoAperta(std::function<void(W *)> f)
+{
+    QTimer::singleShot(0, [f] {
+        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget()))
+            f(w);
+    });
+}
+
+QStringList testi(const QListWidget *l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
+}
+
+QString cella(const QTableWidget *g, int r, int c)
+{
+    const QTableWidgetItem *i = g->item(r, c);
+    return i ? i->text() : QString();
+}
+
+} // namespace
+
+class TestScrutiniFinestre : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_path;
+    QSqlDatabase m_db;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("scrutini.fdb"));
+        const QString script = QString::fromUtf8(
+            leggi(qEnvironmentVariable("SIDILINK_SOURCE_DIR") + "/tests/fixtures/export/scrutini/fixture.sql"));
+        schooldb::createSchoolDatabase(m_path, schooldb::kDefaultUser, QString(),
+                                       [&](QSqlDatabase &db) { schooldb::runSqlScript(db, script); });
+        m_db = schooldb::openSchoolDatabase(QStringLiteral("finestre"), m_path);
+        QVERIFY(m_db.isOpen());
+    }
+
+    void selezioneClassi()
+    {
+        TfmDokSelClassi w(m_db);
+        w.CodMecc = QStringLiteral("XXPS00000X");
+        w.AnnoScolastico = QStringLiteral("2016/2017");
+        w.TipoScuola = QStringLiteral("SS");
+        w.IdSessione = 10;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Seleziona classi"));
+        QCOMPARE(testi(w.clCls), (QStringList{"3A - 3A LICEO", "4B - 4B LICEO", "2C - 2C LICEO", "2D - 2D LICEO"}));
+        QVERIFY(!w.buOk->isEnabled());
+        QCOMPARE(w.acTutti->text(), QStringLiteral("Tutti"));
+
+        w.acTutti->trigger();
+        QVERIFY(w.buOk->isEnabled());
+        w.acNessuno->trigger();
+        QVERIFY(!w.buOk->isEnabled());
+        w.clCls->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(w.buOk->isEnabled());
+        w.acInverti->trigger(); // 3A, 2C and 2D
+        QVERIFY(w.buOk->isEnabled());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.Classi(), QStringLiteral("1, 6, 7"));
+    }
+
+    // No class to offer: only Cancel is left.
+    void selezioneClassiVuota()
+    {
+        TfmDokSelClassi w(m_db);
+        w.CodMecc = QStringLiteral("XXMM00000X");
+        w.AnnoScolastico = QStringLiteral("2016/2017");
+        w.TipoScuola = QStringLiteral("MM");
+        w.IdSessione = 10; // a session of the other site
+        w.show();
+        QCOMPARE(w.clCls->count(), 0);
+        QVERIFY(!w.buOk->isEnabled());
+        w.acInverti->trigger();
+        QVERIFY(!w.buOk->isEnabled());
+    }
+
+    void votoReligione()
+    {
+        quandoAperta<TfmDokMapTipRel>([](TfmDokMapTipRel *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Voto Religione"));
+            QCOMPARE(w->Label2->text(), QStringLiteral("B - BUONO"));
+            QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+            QCOMPARE(w->cbRel->count(), 8);
+            QCOMPARE(w->cbRel->itemText(7), QStringLiteral("Non si avvale"));
+            QCOMPARE(w->cbRel->currentText(), QString());
+            w->cbRel->setCurrentIndex(2);
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}}), QVariant(QStringLiteral("Buono")));
+
+        // A grade typed rather than picked.
+        quandoAperta<TfmDokMapTipRel>([](TfmDokMapTipRel *w) {
+            w->cbRel->setEditText(QStringLiteral("Discreto"));
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+        });
+        QCOMPARE(TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "D - DISCRETO"}}), QVariant(QStringLiteral("Discreto")));
+
+        quandoAperta<TfmDokMapTipRel>([](TfmDokMapTipRel *w) { QTest::mouseClick(w->Button2, Qt::LeftButton); });
+        QVERIFY(!TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}}).isValid());
+    }
+
+    void paginaEsiti()
+    {
+        TfmDokRiepilogo w;
+        w.MostraEsiti({{"Totali", QVariantList{6, 5, 1}},
+                       {"Esiti", QVariantList{QVariantMap{{"AnnoCorso", 3}, {"Codice", 22}, {"Esito", "AMMESSO/A"},
+                                                          {"Totale", 3}},
+                                              QVariantMap{{"AnnoCorso", 4}, {"Codice", 46},
+                                                          {"Esito", "SOSPENSIONE DEL GIUDIZIO"}, {"Totale", 1}}}}});
+        QCOMPARE(w.pcRiepilogo->currentWidget(), w.tsRiepScrutini);
+        QCOMPARE(cella(w.sgTotali, 0, 0), QStringLiteral("Alunni esportati"));
+        QCOMPARE(cella(w.sgTotali, 1, 0), QStringLiteral("Alunni non esportati"));
+        QCOMPARE(cella(w.sgTotali, 2, 0), QStringLiteral("Alunni non frequentanti"));
+        QCOMPARE(cella(w.sgTotali, 0, 1) + cella(w.sgTotali, 1, 1) + cella(w.sgTotali, 2, 1), QStringLiteral("651"));
+        QCOMPARE(w.sgDettEsiti->rowCount(), 3);
+        QCOMPARE(cella(w.sgDettEsiti, 0, 0) + '|' + cella(w.sgDettEsiti, 0, 1) + '|' + cella(w.sgDettEsiti, 0, 2),
+                 QStringLiteral("Anno di corso|Esito|Totale"));
+        QCOMPARE(cella(w.sgDettEsiti, 2, 0) + '|' + cella(w.sgDettEsiti, 2, 1) + '|' + cella(w.sgDettEsiti, 2, 2),
+                 QStringLiteral("4|SOSPENSIONE DEL GIUDIZIO|1"));
+    }
+
+    // Kind 2: the session box follows the site; a site without session says so
+    // and leaves "&Esporta" disabled.
+    void sessioniDellaFinestraPrincipale()
+    {
+        TQxScriptedInteraction io;
+        TQxSQLConnection conn;
+        conn.DatabaseVersion = QStringLiteral("6.95.13");
+        conn.Database = m_path;
+        conn.UserName = QStringLiteral("SYSDBA");
+        io.Answer(QStringLiteral("login"), QVariantMap{{"Database", m_path}, {"UserName", "SYSDBA"}, {"Password", ""}});
+        TfmDokMain w(conn, io);
+        w.Oggi = [] { return QDate(2017, 6, 10); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.cbSes->isVisible());
+        w.SelezionaTipo(2);
+        QVERIFY(w.Label4->isVisible() && w.cbSes->isVisible());
+        QCOMPARE(w.Label4->text(), QStringLiteral("Sessione:"));
+
+        const auto clic = [&w](const QString &codice) {
+            const QList<QListWidgetItem *> voci = w.lbListSedi->findItems(codice, Qt::MatchStartsWith);
+            QVERIFY(!voci.isEmpty());
+            const QRect r = w.lbListSedi->visualItemRect(voci.first());
+            QTest::mouseClick(w.lbListSedi->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        clic(QStringLiteral("XXPS00000X"));
+        QCOMPARE(w.cbSes->count(), 2);
+        QCOMPARE(w.cbSes->currentText(), QStringLiteral("Scrutinio finale"));
+        QCOMPARE(w.cbSes->currentData().toInt(), 10);
+        QVERIFY(w.buOk->isEnabled());
+
+        clic(QStringLiteral("XXPS00001X"));
+        QCOMPARE(w.cbSes->count(), 0);
+        QVERIFY(!w.buOk->isEnabled());
+        QCOMPARE(io.Messages().last(),
+                 QStringLiteral("Controllare che la sessione finale, creata nell'anno scolastico e nella sede scelta, "
+                                "abbia associata una sessione SIDI."));
+
+        // Other kinds leave the box alone.
+        w.SelezionaTipo(3);
+        QVERIFY(!w.cbSes->isVisible());
+        QVERIFY(w.buOk->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestScrutiniFinestre)
+#include "test_scrutini_finestre.moc"
