@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -130,8 +131,10 @@ const QString kEsitoDiffMedia = QStringLiteral("CAST(NULL AS INTEGER) AS ESITO_D
 const QString kSqlDifferita =
     QStringLiteral("SELECT ISFIID FROM TANSSESDWG WHERE IANSSESDWGID = :IANSSESDWGID");
 
-const QString kSqlVotoNegativo = QStringLiteral(
-    "SELECT COUNT(*) FROM TSIT_SITUAZIONI sit "
+// The insufficient votes of the session; HaVotoNegativo asks for one situation,
+// the flow for every situation of the chosen classes at once.
+const QString kCorpoVotoNegativo = QStringLiteral(
+    "FROM TSIT_SITUAZIONI sit "
     "INNER JOIN TCLSPST cp ON cp.ICLSPSTID = sit.ICLSPSTID "
     "INNER JOIN TCLSSES cs ON cs.ICLSID = cp.ICLSID "
     "INNER JOIN TCLSSESMAT csm ON csm.ICLSSESID = cs.ICLSSESID "
@@ -143,10 +146,15 @@ const QString kSqlVotoNegativo = QStringLiteral(
     "INNER JOIN TLIV_LIVELLI liv ON liv.ILIVID = sl.ILIVID "
     "INNER JOIN TCMPSCA csc ON csc.ICMPSCAID = cmc.ICMPSCAID "
     "INNER JOIN TCMP_COMPONENTI cmp ON cmp.ICMPID = csc.ICMPID "
-    "WHERE sit.ISITID = :ISITID AND cs.IANSSESDWGID = :IANSSESDWGID AND mat.SMATCODVELTA <> 'RELIGIONE' "
+    "INNER JOIN TCLS_CLASSI cls ON cls.ICLSID = cp.ICLSID "
+    "WHERE cs.IANSSESDWGID = :IANSSESDWGID AND mat.SMATCODVELTA <> 'RELIGIONE' "
     "AND UPPER(liv.SLIVSDESC) NOT IN ('ES', 'NA') AND COALESCE(sl.ISCALIVSUFFICIENTE, 0) = 0 "
     "AND COALESCE(csc.ICMPSCATASS, 0) = 0 "
-    "AND (UPPER(cmp.SCMPLDESC) LIKE '%UNICO%' OR UPPER(cmp.SCMPLDESC) LIKE '%CONDOTTA%')");
+    "AND (UPPER(cmp.SCMPLDESC) LIKE '%UNICO%' OR UPPER(cmp.SCMPLDESC) LIKE '%CONDOTTA%') ");
+const QString kSqlVotoNegativo =
+    QStringLiteral("SELECT COUNT(*) ") + kCorpoVotoNegativo + QStringLiteral("AND sit.ISITID = :ISITID");
+const QString kSqlSituazioniVotoNegativo =
+    QStringLiteral("SELECT DISTINCT sit.ISITID ") + kCorpoVotoNegativo + QStringLiteral("/*FLT_CLS*/");
 
 const QString kSqlNonFrequentantiClassi = QStringLiteral(
     "SELECT COUNT(*) FROM TSIT_SITUAZIONI sit "
@@ -361,7 +369,9 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     Store.cdsErr.clear();
     Store.cds.clear();
     Messaggi messaggi(Store.cdsErr);
-    QHash<int, bool> votoNegativo; // per situation: one query per pupil, not per row
+    // The situations with an insufficient vote, read once for every chosen class
+    // when a row first needs them: one query per run, not one per pupil.
+    std::optional<QSet<int>> votoNegativo;
     int avanzamento = 1;
 
     const Colonne col(q);
@@ -453,10 +463,17 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
         }
         static const QSet<int> kEsitiNegativi{10, 11, 14, 27, 46};
         if (kEsitiNegativi.contains(esitoControlli) && valida) {
-            auto v = votoNegativo.constFind(sit);
-            if (v == votoNegativo.cend())
-                v = votoNegativo.insert(sit, HaVotoNegativo(Db, sit, IdSessione));
-            if (!v.value())
+            if (!votoNegativo) {
+                QSqlQuery negativi;
+                Ctx.PreparaQuery(negativi, kSqlSituazioniVotoNegativo);
+                negativi.bindValue(QStringLiteral(":IANSSESDWGID"), IdSessione);
+                if (!negativi.exec())
+                    TDokSql::Errore(negativi, Db);
+                votoNegativo.emplace();
+                while (negativi.next())
+                    votoNegativo->insert(negativi.value(0).toInt());
+            }
+            if (!votoNegativo->contains(sit))
                 segnala(QStringLiteral("  - ESITO FINALE: esito non congruente con voti di valutazione, l'alunno "
                                        "deve avere almeno un voto negativo"));
         }
