@@ -4,6 +4,7 @@
 // resident memory. One line per figure on stdout.
 //
 //   bench_export [--dok PATH] [--work DIR] [--pupils N[,N...]]
+#include "BenchProcesso.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
@@ -31,45 +32,6 @@
 #include <vector>
 
 namespace {
-
-struct Misura
-{
-    double secondi = 0;
-    long piccoKb = 0;
-    int uscita = -1;
-};
-
-// Runs the program and waits for it, with its peak resident memory.
-Misura esegui(const QString &programma, const QStringList &argomenti, const QString &tmp)
-{
-    std::vector<QByteArray> a{QFile::encodeName(programma)};
-    for (const QString &s : argomenti)
-        a.push_back(QFile::encodeName(s));
-    std::vector<char *> argv;
-    for (QByteArray &s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const QByteArray tmpdir = QFile::encodeName(tmp);
-
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("TMPDIR", tmpdir.constData(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int stato = 0;
-    rusage uso{};
-    wait4(pid, &stato, 0, &uso);
-    Misura m;
-    m.secondi = double(t.nsecsElapsed()) / 1e9;
-    m.piccoKb = uso.ru_maxrss;
-    m.uscita = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
-    return m;
-}
 
 // Fetches every row and every column of the three flow queries.
 double pavimento(const QSqlDatabase &db, int idSede, const QString &codMecc, const QString &anno,

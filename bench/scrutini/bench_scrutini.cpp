@@ -6,6 +6,7 @@
 // the flow asked whether a pupil has a negative vote. One line per figure.
 //
 //   bench_scrutini [--dok PATH] [--work DIR] [--pupils N]
+#include "BenchProcesso.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
 #include "TDokDomande.h"
@@ -178,43 +179,6 @@ void creaSede(const QString &path, int alunni)
     });
 }
 
-struct Misura
-{
-    double secondi = 0;
-    long piccoKb = 0;
-    int uscita = -1;
-};
-
-Misura lancia(const QString &programma, const QStringList &argomenti, const QString &tmp)
-{
-    std::vector<QByteArray> a{QFile::encodeName(programma)};
-    for (const QString &s : argomenti)
-        a.push_back(QFile::encodeName(s));
-    std::vector<char *> argv;
-    for (QByteArray &s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const QByteArray tmpdir = QFile::encodeName(tmp);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("TMPDIR", tmpdir.constData(), 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int stato = 0;
-    rusage uso{};
-    wait4(pid, &stato, 0, &uso);
-    Misura m;
-    m.secondi = double(t.nsecsElapsed()) / 1e9;
-    m.piccoKb = uso.ru_maxrss;
-    m.uscita = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
-    return m;
-}
-
 QString tutteLeClassi(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -320,7 +284,7 @@ int main(int argc, char *argv[])
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
 
-        const Misura m = lancia(dok,
+        const Misura m = esegui(dok,
                                 {"--batch", "--database", db, "--user", "SYSDBA", "--year", kAnno, "--kind", "2",
                                  "--site", kSede, "--output", uscita, "--religion-map", mappa, "--on-rejected",
                                  "continue", "--school-type", "SUPERIORE"},

@@ -239,25 +239,32 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
 
 bool TDokDriver::ConvalidaScarti()
 {
+    return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
+        log.Intestazione = Intestazione;
+        log.ImpostaCurriculum(&Anagrafe.cdsCurriculum, &Anagrafe.cdsAlunni);
+        log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
+        log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
+                                 {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                                  QStringLiteral("DataNascita"), QStringLiteral("CodFiscAlunno")},
+                                 avanzamento);
+        log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
+                                 {QStringLiteral("IDAlunno")}, avanzamento);
+    });
+}
+
+bool TDokDriver::ChiediScarti(
+    const std::function<void(TDokLogScarti &, const std::function<void(const QString &)> &)> &Riempi)
+{
     TQxInteraction &io = Contesto.Interazione;
     io.ShowError(QStringLiteral("Esportazione non conclusa correttamente: \r\r\n Alcuni campi obbligatori non "
                                 "sono completi\r\n o è presente qualche relazione di dipendenza non valida. "));
     TDokLogScarti log;
-    log.Intestazione = Intestazione;
-    log.ImpostaCurriculum(&Anagrafe.cdsCurriculum, &Anagrafe.cdsAlunni);
     const auto avanzamento = [this](const QString &testo) {
         if (Contesto.MostraStato)
             Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
     };
-    log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
-    log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
-                             {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
-                              QStringLiteral("DataNascita"), QStringLiteral("CodFiscAlunno")},
-                             avanzamento);
-    log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
-                             {QStringLiteral("IDAlunno")}, avanzamento);
-    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati),
-                  {{QStringLiteral("Righe"), log.ListaLog}})
+    Riempi(log, avanzamento);
+    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati), {{QStringLiteral("Righe"), log.ListaLog}})
         .toBool();
 }
 

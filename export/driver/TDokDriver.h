@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class TDokLogScarti;
 class TQxInteraction;
 
 // A site of the site list: "code - description" and the site id.
@@ -82,6 +83,10 @@ private:
     QString EsportaSede(const QString &VoceSede, bool ForzaCodice);
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
     bool ConvalidaScarti();
+    // The rejected records: the error message, the validation log that Riempi
+    // fills (its second argument shows the progress), the operator's answer.
+    bool ChiediScarti(
+        const std::function<void(TDokLogScarti &, const std::function<void(const QString &)> &)> &Riempi);
     void MostraRiepilogo(const QString &CodMecc);
     // The year-end kinds 2 and 3 (TDokDriverFineAnno.cpp).
     QString EsportaFineAnno(const Richiesta &R);

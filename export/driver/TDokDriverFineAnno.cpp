@@ -132,22 +132,14 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
 
 bool TDokDriver::ConvalidaScartiFineAnno()
 {
-    TQxInteraction &io = Contesto.Interazione;
-    io.ShowError(QStringLiteral("Esportazione non conclusa correttamente: \r\r\n Alcuni campi obbligatori non "
-                                "sono completi\r\n o è presente qualche relazione di dipendenza non valida. "));
     // The year-end blocks carry no version heading; their messages come grouped by pupil.
-    TDokLogScarti log;
-    log.ImpostaErrori(&Scrutini.cdsErr);
-    const auto avanzamento = [this](const QString &testo) {
-        if (Contesto.MostraStato)
-            Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
-    };
-    if (Contesto.TipoExport == 2)
-        log.AggiungiErroriFlusso(Scrutini.cdsScrutiniAnalitici, QStringLiteral("FLUSSO: SCRUTINI ANALITICI"), {},
-                                 avanzamento);
-    else
-        log.AggiungiErroriFlusso(Scrutini.cdsScrutini_3_4, QStringLiteral("FLUSSO: ESITI FINALI 1, 2, 3 e 4"), {},
-                                 avanzamento);
-    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati), {{QStringLiteral("Righe"), log.ListaLog}})
-        .toBool();
+    return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
+        log.ImpostaErrori(&Scrutini.cdsErr);
+        if (Contesto.TipoExport == 2)
+            log.AggiungiErroriFlusso(Scrutini.cdsScrutiniAnalitici, QStringLiteral("FLUSSO: SCRUTINI ANALITICI"), {},
+                                     avanzamento);
+        else
+            log.AggiungiErroriFlusso(Scrutini.cdsScrutini_3_4, QStringLiteral("FLUSSO: ESITI FINALI 1, 2, 3 e 4"),
+                                     {}, avanzamento);
+    });
 }

@@ -1,9 +1,8 @@
 // Dok --batch for the year-end exports, as a script runs it: a real process on
 // the year-end fixture database, its exit codes, stdout, stderr and files.
-#include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TZip.h"
-#include "../FileDiProva.h"
+#include "../DatabaseScrutini.h"
+#include "ProcessoDok.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +13,6 @@
 #include <QTest>
 
 namespace {
-
-struct Esito
-{
-    int codice = -1;
-    QString out;
-    QString err;
-};
 
 QString attesi(const QString &caso)
 {
@@ -43,16 +35,7 @@ class TestDokBatchScrutini : public QObject
 
     Esito dok(const QStringList &opzioni)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp);
-        env.insert(QStringLiteral("SIDILINK_MAIN_DIR"), m_dir.filePath(QStringLiteral("main")));
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Dok"), opzioni);
-        if (!p.waitForFinished(240000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+        return eseguiDok(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")));
     }
 
     QStringList base(const QString &uscita, const QString &tipo = QStringLiteral("2"),
@@ -80,10 +63,7 @@ private slots:
         m_db = m_dir.filePath(QStringLiteral("scrutini.fdb"));
         m_tmp = m_dir.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(m_tmp));
-        const QString script = QString::fromUtf8(
-            leggi(qEnvironmentVariable("SIDILINK_SOURCE_DIR") + "/tests/fixtures/export/scrutini/fixture.sql"));
-        schooldb::createSchoolDatabase(m_db, schooldb::kDefaultUser, QString(),
-                                       [&](QSqlDatabase &db) { schooldb::runSqlScript(db, script); });
+        creaDatabaseScrutini(m_db);
         m_mappa = file(QStringLiteral("religione.txt"),
                        "# voti di religione della scuola\n\nB - BUONO=Buono\nNA - NON SI AVVALE = Non si avvale\n");
     }

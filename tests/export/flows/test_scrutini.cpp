@@ -3,7 +3,6 @@
 // file in the chosen folder, compared byte for byte with files written by hand.
 
 #include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TDokDomande.h"
 #include "TDokDriver.h"
 #include "TDokFineAnno.h"
@@ -14,7 +13,7 @@
 #include "TQxScriptedInteraction.h"
 #include "TZip.h"
 #include "TdmDokDataSetsScrutini.h"
-#include "../FileDiProva.h"
+#include "../DatabaseScrutini.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,10 +90,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("scrutini.fdb"));
-        const QString script = QString::fromUtf8(
-            leggi(qEnvironmentVariable("SIDILINK_SOURCE_DIR") + "/tests/fixtures/export/scrutini/fixture.sql"));
-        schooldb::createSchoolDatabase(path, schooldb::kDefaultUser, QString(),
-                                       [&](QSqlDatabase &db) { schooldb::runSqlScript(db, script); });
+        creaDatabaseScrutini(path);
         m_db = schooldb::openSchoolDatabase(QStringLiteral("scrutini"), path);
         QVERIFY(m_db.isOpen());
     }

@@ -2,7 +2,6 @@
 // religion grade, the outcome page of the summary and the session box of the
 // main window, on the year-end fixture database.
 #include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TDokDomande.h"
 #include "TQxSQLConnection.h"
 #include "TQxScriptedInteraction.h"
@@ -10,7 +9,7 @@
 #include "TfmDokMapTipRel.h"
 #include "TfmDokRiepilogo.h"
 #include "TfmDokSelClassi.h"
-#include "../FileDiProva.h"
+#include "../DatabaseScrutini.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,10 +64,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("scrutini.fdb"));
-        const QString script = QString::fromUtf8(
-            leggi(qEnvironmentVariable("SIDILINK_SOURCE_DIR") + "/tests/fixtures/export/scrutini/fixture.sql"));
-        schooldb::createSchoolDatabase(m_path, schooldb::kDefaultUser, QString(),
-                                       [&](QSqlDatabase &db) { schooldb::runSqlScript(db, script); });
+        creaDatabaseScrutini(m_path);
         m_db = schooldb::openSchoolDatabase(QStringLiteral("finestre"), m_path);
         QVERIFY(m_db.isOpen());
     }
