@@ -203,18 +203,12 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
             CursoreOccupato cursore(Occupato);
             TDokFlussiAvvio::EseguiAvvio(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
         }
-        if (!TDokUtil::SenzaErrori(Anagrafe) && !ConvalidaScarti()) {
-            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
-            io.ShowWarning(QStringLiteral("Esportazione annullata."));
-            return QString();
-        }
-        Contesto.ImpostaStato(QStringLiteral("CREAZIONE FILE IN CORSO"));
-        if (!QDir().mkpath(CartellaFlussi))
-            throw std::runtime_error(
-                QStringLiteral("Impossibile creare la cartella di lavoro %1").arg(CartellaFlussi).toStdString());
+        if (!TDokUtil::SenzaErrori(Anagrafe) && !ConvalidaScarti())
+            return Annulla();
+        const QString cartella = CartellaDiLavoro();
         QString Timbro;
         try {
-            Anagrafe.SalvaFlussiAvvio(Timbro, QDir(CartellaFlussi).absolutePath() + QLatin1Char('/'), CodMecc,
+            Anagrafe.SalvaFlussiAvvio(Timbro, cartella, CodMecc,
                                       CodPrenotazione, TDokUtil::FormattaIdScuola(IdSede), AnnoInizio,
                                       QStringLiteral("00NF"), QStringLiteral("NORV"), QStringLiteral("20160930"), 0,
                                       Adesso());
@@ -235,6 +229,22 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
         throw;
     }
+}
+
+QString TDokDriver::Annulla()
+{
+    Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
+    Contesto.Interazione.ShowWarning(QStringLiteral("Esportazione annullata."));
+    return QString();
+}
+
+QString TDokDriver::CartellaDiLavoro()
+{
+    Contesto.ImpostaStato(QStringLiteral("CREAZIONE FILE IN CORSO"));
+    if (!QDir().mkpath(CartellaFlussi))
+        throw std::runtime_error(
+            QStringLiteral("Impossibile creare la cartella di lavoro %1").arg(CartellaFlussi).toStdString());
+    return QDir(CartellaFlussi).absolutePath() + QLatin1Char('/');
 }
 
 bool TDokDriver::ConvalidaScarti()

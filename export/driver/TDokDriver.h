@@ -83,6 +83,10 @@ private:
     QString EsportaSede(const QString &VoceSede, bool ForzaCodice);
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
     bool ConvalidaScarti();
+    // The end of a run the operator cancelled on the rejected records: status and warning; empty.
+    QString Annulla();
+    // "CREAZIONE FILE IN CORSO" and the working folder, made when missing, with a final separator.
+    QString CartellaDiLavoro();
     // The rejected records: the error message, the validation log that Riempi
     // fills (its second argument shows the progress), the operator's answer.
     bool ChiediScarti(

@@ -103,16 +103,9 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
             else
                 TDokFlussiScrutini::EseguiEsitiFinali(Contesto, Scrutini, CodMecc, Contesto.AnnoScolastico);
         }
-        if (!TDokUtil::SenzaErrori(Scrutini) && !ConvalidaScartiFineAnno()) {
-            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
-            io.ShowWarning(QStringLiteral("Esportazione annullata."));
-            return QString();
-        }
-        Contesto.ImpostaStato(QStringLiteral("CREAZIONE FILE IN CORSO"));
-        if (!QDir().mkpath(CartellaFlussi))
-            throw std::runtime_error(
-                QStringLiteral("Impossibile creare la cartella di lavoro %1").arg(CartellaFlussi).toStdString());
-        const QString cartella = QDir(CartellaFlussi).absolutePath() + QLatin1Char('/');
+        if (!TDokUtil::SenzaErrori(Scrutini) && !ConvalidaScartiFineAnno())
+            return Annulla();
+        const QString cartella = CartellaDiLavoro();
         if (Tipo == 2)
             Scrutini.SalvaFlussiScrutini(Anagrafe.ElencoFile, cartella, CodMecc, QString(), QString(),
                                          TdmDokDataSetsScrutini::AnnoFileScrutini(AnnoInizio), QStringLiteral("VA"),
