@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <stdexcept>
+
 namespace {
 
 const QString kAnno = QStringLiteral("2016/2017");
@@ -114,6 +116,7 @@ private slots:
     void mappaReligione();
     void annoFile_data();
     void annoFile();
+    void scritturaInterrotta();
 };
 
 void TestScrutini::scrutiniAnalitici_data()
@@ -407,6 +410,23 @@ void TestScrutini::annoFile()
     QFETCH(QString, inizio);
     QFETCH(QString, parte);
     QCOMPARE(TdmDokDataSetsScrutini::AnnoFileScrutini(inizio), parte);
+}
+
+// A kind-3 writer that fails on its second file takes the first one away too and
+// lists neither, so that nothing of the call is left behind or packed.
+void TestScrutini::scritturaInterrotta()
+{
+    QTemporaryDir cartella;
+    TdmDokDataSetsScrutini store;
+    store.cdsScrutini_3_4.append({"XXPS00000X", 2016, 1011, 1, 0, 22, QVariant(), 0, QString()});
+    const QString n = QStringLiteral("XXPS00000XABCDE1000201600EFNORV20120626201706301200");
+    QVERIFY(QDir(cartella.path()).mkdir(n + "001TB_ALU_ESI_FIN.TXT")); // a folder in the file's place
+    QStringList elenco{QStringLiteral("gia-in-elenco")};
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             store.SalvaFlussiScrutini(elenco, cartella.path() + '/', "XXPS00000X", "ABCDE", "1000",
+                                                       "2016", "00EF", "NORV", "20120626", "201706301200", 3));
+    QCOMPARE(elenco, QStringList{"gia-in-elenco"});
+    QVERIFY(!QFile::exists(cartella.filePath("##" + n + ".dat")));
 }
 
 QTEST_GUILESS_MAIN(TestScrutini)
