@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -193,6 +195,25 @@ private slots:
         QCOMPARE(io.Messages().last(),
                  QStringLiteral("Controllare che la sessione finale, creata nell'anno scolastico e nella sede scelta, "
                                 "abbia associata una sessione SIDI."));
+
+        // "&Esporta" runs the chosen session: the deferred one of XXPS00000X.
+        clic(QStringLiteral("XXPS00000X"));
+        w.cbSes->setCurrentIndex(1);
+        QTemporaryDir uscita;
+        int sessione = -1;
+        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola),
+                  QVariantMap{{"Ok", true}, {"Tipo", "SUPERIORE"}});
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kSelezioneClassi), [&sessione](const QVariantMap &d) {
+            sessione = d.value(QStringLiteral("IdSessione")).toInt();
+            return QVariant(QStringLiteral("2"));
+        });
+        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), QVariant());
+        io.Answer(QStringLiteral("folder"), uscita.path());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+        QCOMPARE(sessione, 11);
+        QCOMPARE(io.PendingAnswers(), 0);
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        QVERIFY(QFile::exists(QDir(uscita.path()).filePath(QStringLiteral("XXPS00000X201617VANORV20170604.TXT"))));
 
         // Other kinds leave the box alone.
         w.SelezionaTipo(3);
