@@ -42,8 +42,11 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
             io.ShowError(kTerminata);
             return QString();
         }
-        const QString tipo =
-            TDokUtil::CodiceTipoScuola(TDokTipoScuola::DescrizioneRegistrata(Contesto.Db, CodMecc));
+        // The stored type; a site without booking-code rows has none stored, and
+        // then the type just confirmed is the operator's word.
+        QString tipo = TDokUtil::CodiceTipoScuola(TDokTipoScuola::DescrizioneRegistrata(Contesto.Db, CodMecc));
+        if (tipo.isEmpty())
+            tipo = TDokUtil::CodiceTipoScuola(Contesto.TipoScuolaScelto);
         if (tipo != QLatin1String("MM") && tipo != QLatin1String("SS")) {
             io.ShowError(TDokFlussiScrutini::MessaggioTipoScuola(CodMecc, Contesto.TipoScuolaScelto));
             return QString();

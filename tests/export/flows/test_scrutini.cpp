@@ -108,6 +108,7 @@ private slots:
     void esitiFinali();
     void sessioniEClassi();
     void tipoScuolaNonPrevisto();
+    void tipoScuolaNonRegistrato();
     void annullaClassi();
     void codiceEsitoSidi_data();
     void codiceEsitoSidi();
@@ -294,6 +295,30 @@ void TestScrutini::tipoScuolaNonPrevisto()
     QCOMPARE(io.PendingAnswers(), 0);
     QCOMPARE(io.Messages(), QStringList{TDokFlussiScrutini::MessaggioTipoScuola(kLiceo, "ELEMENTARE")});
     QVERIFY(io.Messages().first().contains("\"ELEMENTARE\""));
+}
+
+// A site without booking-code rows stores no type: the confirmed one serves.
+void TestScrutini::tipoScuolaNonRegistrato()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec("DELETE FROM TSCOD_CODICETEVO WHERE SSCODMECC = 'XXMM00000X'"));
+    QTemporaryDir uscita;
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    QString tipo;
+    io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("MEDIA")));
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kSelezioneClassi), [&tipo](const QVariantMap &dd) {
+        tipo = dd.value(QStringLiteral("TipoScuola")).toString();
+        return QVariant(QStringLiteral("10, 11"));
+    });
+    io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), QVariant());
+    io.Answer(QStringLiteral("folder"), uscita.path());
+    const QString file = d.Esporta(richiesta(kMedia, 2, 20));
+    QVERIFY(q.exec("INSERT INTO TSCOD_CODICETEVO (ISCODID, SSCODMECC, SSCODPRENOTAZIONE, IANSID, SSCODTIPOSCUOLA) "
+                   "VALUES (2, 'XXMM00000X', 'FGHIJ', 2, 'MM')"));
+    QCOMPARE(tipo, QStringLiteral("MM"));
+    const QString nome = kMedia + QStringLiteral("201617VANORV20170604.TXT");
+    QCOMPARE(leggi(file), leggi(attesi(QStringLiteral("media")) + nome));
 }
 
 void TestScrutini::annullaClassi()
