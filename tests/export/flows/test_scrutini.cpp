@@ -4,6 +4,7 @@
 
 #include "SchoolDatabase.h"
 #include "TDokDomande.h"
+#include "TDokContesto.h"
 #include "TDokDriver.h"
 #include "TDokFineAnno.h"
 #include "TDokFlussiScrutini.h"
@@ -110,6 +111,8 @@ private slots:
     void tipoScuolaNonPrevisto();
     void tipoScuolaNonRegistrato();
     void annullaClassi();
+    void voti_data();
+    void voti();
     void codiceEsitoSidi_data();
     void codiceEsitoSidi();
     void votoNegativo_data();
@@ -335,6 +338,43 @@ void TestScrutini::annullaClassi()
     TDokDriver d2(m_db, io2);
     QVERIFY(d2.Esporta(richiesta(kLiceo, 2, -1)).isEmpty());
     QCOMPARE(io2.Messages(), QStringList{TDokFineAnno::MessaggioNessunaSessione()});
+}
+
+void TestScrutini::voti_data()
+{
+    QTest::addColumn<int>("alunno");
+    QTest::addColumn<QString>("materia");
+    QTest::addColumn<QString>("voto");
+    QTest::newRow("6") << 1001 << "A002" << "SEX";
+    QTest::newRow("7") << 1001 << "A001" << "SETTE";
+    QTest::newRow("10") << 1008 << "A002" << "DIECI";
+    QTest::newRow("0") << 1006 << "A001" << "NON CLASSIFICATO";
+    QTest::newRow("nc") << 1007 << "A002" << "NON CLASSIFICATO";
+    QTest::newRow("ES") << 1008 << "I025" << "ESONERO";
+    QTest::newRow("NA fuori da religione") << 1006 << "I025" << "ESONERO";
+    QTest::newRow("X") << 1006 << "A002" << "-1";
+    QTest::newRow("religione") << 1001 << "A004" << "Buono";
+}
+
+// The votes in SIDI wording, rejected pupils' rows included.
+void TestScrutini::voti()
+{
+    QFETCH(int, alunno);
+    QFETCH(QString, materia);
+    QFETCH(QString, voto);
+    TQxScriptedInteraction io;
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), votoReligione);
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), votoReligione);
+    io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), QVariant());
+    TdmDokDataSetsAnagrafe anagrafe;
+    TdmDokDataSetsRilevazioni rilevazioni;
+    TdmDokDataSetsScrutini store;
+    TDokContesto ctx(m_db, io, anagrafe, rilevazioni);
+    ctx.TipoExport = 2;
+    ctx.FiltroClassi = QStringLiteral("1");
+    TDokFlussiScrutini::EseguiScrutiniAnalitici(ctx, store, kLiceo, kAnno, 10, QStringLiteral("SS"));
+    QVERIFY(store.cdsScrutiniAnalitici.locate({"Cod_ALU_SIDI", "Cod_MAT_SIDI"}, {alunno, materia}));
+    QCOMPARE(store.cdsScrutiniAnalitici.asString("Voto"), voto);
 }
 
 void TestScrutini::codiceEsitoSidi_data()
