@@ -2,8 +2,9 @@
 // 2 000 pupils with 12 subjects each (10 voted subjects, religion and conduct),
 // the final session, every class. Figures: the wall time of "Dok --batch
 // --kind 2", the time to fetch every row and column of its query alone (same
-// SQL, same database, same run), the flow alone in process, and how many times
-// the flow asked whether a pupil has a negative vote. One line per figure.
+// SQL, same database, same run: warm in this process, and in a fresh process
+// started and attached like Dok), the flow alone in process and the export's
+// peak resident memory. One line per figure.
 //
 //   bench_scrutini [--dok PATH] [--work DIR] [--pupils N]
 #include "BenchProcesso.h"
@@ -246,6 +247,17 @@ int main(int argc, char *argv[])
     QString lavoro;
     int alunni = 2000;
     const QStringList args = app.arguments();
+    // The floor in a process of its own, started and attached like Dok:
+    // bench_scrutini --solo-pavimento DB CLASSES
+    if (args.size() == 4 && args[1] == QLatin1String("--solo-pavimento")) {
+        try {
+            pavimento(schooldb::openSchoolDatabase(QStringLiteral("solo"), args[2]), args[3]);
+            return 0;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_scrutini: %s\n", e.what());
+            return 1;
+        }
+    }
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--dok"))
             dok = args[i + 1];
@@ -274,9 +286,10 @@ int main(int argc, char *argv[])
 
         double piano = 0, soloFlusso = 0;
         int righe = 0;
+        QString classi;
         {
             QSqlDatabase conn = schooldb::openSchoolDatabase(QStringLiteral("bench"), db);
-            const QString classi = tutteLeClassi(conn);
+            classi = tutteLeClassi(conn);
             pavimento(conn, classi); // warms the file cache for both measures
             piano = pavimento(conn, classi);
             soloFlusso = flusso(conn, classi, righe);
@@ -291,10 +304,15 @@ int main(int argc, char *argv[])
                                 tmp);
         if (m.uscita != 0)
             throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(m.uscita));
+        const Misura fresco = esegui(QCoreApplication::applicationFilePath(), {"--solo-pavimento", db, classi}, tmp);
+        if (fresco.uscita != 0)
+            throw std::runtime_error("the floor process ended with exit code " + std::to_string(fresco.uscita));
         riga("rows", alunni, righe, "records (pupils x subjects)");
         riga("export_wall_s", alunni, m.secondi, "s");
         riga("floor_fetch_s", alunni, piano, "s");
         riga("export_over_floor", alunni, m.secondi / piano, "x (goal <= 1.5)");
+        riga("floor_fresh_process_s", alunni, fresco.secondi, "s (start, attach and fetch, like Dok)");
+        riga("export_over_fresh_floor", alunni, m.secondi / fresco.secondi, "x");
         riga("flow_in_process_s", alunni, soloFlusso, "s");
         riga("flow_over_floor", alunni, soloFlusso / piano, "x");
         riga("export_peak_rss_mb", alunni, double(m.piccoKb) / 1024.0, "MB");
