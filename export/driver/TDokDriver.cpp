@@ -12,6 +12,7 @@
 #include "TQxParam.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QVersionNumber>
 
@@ -246,7 +247,12 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
         }
         const QString archivio =
             TDokArchivio::CreaArchivio(io, Contesto.TipoExport, Anagrafe.ElencoFile, CodMecc, Timbro);
-        Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        try {
+            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        } catch (...) {
+            QFile::remove(archivio); // a run stopped while the archive was written leaves none
+            throw;
+        }
         return archivio;
     } catch (...) {
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
