@@ -18,6 +18,10 @@
 
 #include <csignal>
 
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Longer than the engine's bounded shutdown, far shorter than a hang.
@@ -152,6 +156,49 @@ private slots:
         QVERIFY(QDir(cartella).entryList(QDir::Files).isEmpty());
         QVERIFY(fileDiLavoro().isEmpty());
         QCOMPARE(contenuto(), prima);
+    }
+
+    // Ctrl+C at the password prompt of the terminal: read() would just restart.
+    void batchStopsAtThePasswordPrompt()
+    {
+        const QByteArray programma = bin("Dok").toLocal8Bit();
+        int terminale = -1;
+        const pid_t pid = forkpty(&terminale, nullptr, nullptr, nullptr);
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // A server database: the password is asked on the terminal.
+            ::execl(programma.constData(), "Dok", "--batch", "--database", "localhost:/nessuno.fdb", "--user",
+                    "SYSDBA", "--year", "2016/2017", "--kind", "0", "--site", "XXIC00000X", "--output", "/nessuna",
+                    static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        QByteArray letto;
+        QElapsedTimer t;
+        t.start();
+        char buf[256];
+        while (!letto.contains("Password") && t.elapsed() < 30000) {
+            const ssize_t n = ::read(terminale, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            letto.append(buf, n);
+        }
+        QVERIFY2(letto.contains("Password di SYSDBA"), letto.constData());
+        ::kill(pid, SIGINT);
+        int stato = 0;
+        bool finito = false;
+        for (int i = 0; i < kFineEntroMs / 50 && !(finito = ::waitpid(pid, &stato, WNOHANG) == pid); ++i)
+            QTest::qWait(50);
+        if (!finito) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ssize_t n;
+        while ((n = ::read(terminale, buf, sizeof buf)) > 0)
+            letto.append(buf, n);
+        ::close(terminale);
+        QVERIFY2(finito && WIFEXITED(stato), "still running, or killed by the signal");
+        QCOMPARE(WEXITSTATUS(stato), 130);
+        QVERIFY2(letto.contains("Operazione interrotta dall'utente."), letto.constData());
     }
 
     // "Dok" at its login, and a logged-in window idle before and after an export.
