@@ -6,7 +6,8 @@
 //   dok_finestra_prova DATABASE            logged in, idle
 //   dok_finestra_prova DATABASE FOLDER     after one whole export into FOLDER
 //
-// "PRONTO" on stdout says that the window is idle.
+// "ESPORTA" on stdout says that the export starts, "PRONTO" that the window is
+// idle.
 #include "QxChiudiAllArresto.h"
 #include "TDokDomande.h"
 #include "TQxArresto.h"
@@ -51,8 +52,10 @@ int main(int argc, char *argv[])
         io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
         io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
         io.Answer(QStringLiteral("folder"), a.at(2));
+        std::puts("ESPORTA");
+        std::fflush(stdout);
         w.buOkClick();
-        if (w.laExp->text() != QLatin1String("ESPORTAZIONE CONCLUSA")) {
+        if (!TQxArresto::Richiesto() && w.laExp->text() != QLatin1String("ESPORTAZIONE CONCLUSA")) {
             std::fprintf(stderr, "%s\n", qPrintable(io.Messages().join(QLatin1Char('\n'))));
             return 1;
         }

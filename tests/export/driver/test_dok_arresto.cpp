@@ -207,17 +207,23 @@ private slots:
         QTest::addColumn<QString>("programma");
         QTest::addColumn<bool>("esporta");
         QTest::addColumn<int>("segnale");
-        QTest::newRow("Dok al login, SIGTERM") << "Dok" << false << int(SIGTERM);
-        QTest::newRow("dopo il login, SIGTERM") << "dok_finestra_prova" << false << int(SIGTERM);
-        QTest::newRow("dopo un'esportazione, SIGTERM") << "dok_finestra_prova" << true << int(SIGTERM);
-        QTest::newRow("dopo un'esportazione, SIGHUP") << "dok_finestra_prova" << true << int(SIGHUP);
+        QTest::addColumn<QByteArray>("quando");
+        QTest::newRow("Dok al login, SIGTERM") << "Dok" << false << int(SIGTERM) << QByteArray();
+        QTest::newRow("dopo il login, SIGTERM") << "dok_finestra_prova" << false << int(SIGTERM) << QByteArray("PRONTO");
+        QTest::newRow("durante un'esportazione, SIGTERM")
+            << "dok_finestra_prova" << true << int(SIGTERM) << QByteArray("ESPORTA");
+        QTest::newRow("dopo un'esportazione, SIGTERM")
+            << "dok_finestra_prova" << true << int(SIGTERM) << QByteArray("PRONTO");
+        QTest::newRow("dopo un'esportazione, SIGHUP")
+            << "dok_finestra_prova" << true << int(SIGHUP) << QByteArray("PRONTO");
     }
     void windowClosesOnSignal()
     {
         QFETCH(QString, programma);
         QFETCH(bool, esporta);
         QFETCH(int, segnale);
-        const QString uscita = m_dir.filePath(QStringLiteral("finestra"));
+        QFETCH(QByteArray, quando);
+        const QString uscita = m_dir.filePath(QLatin1String(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(uscita));
 
         QProcess p;
@@ -234,13 +240,16 @@ private slots:
             QTest::qWait(1000); // the login dialog is up
         } else {
             QByteArray out;
-            QVERIFY2(attendi(p, out, "PRONTO", QProcess::StandardOutput), p.readAllStandardError().constData());
+            QVERIFY2(attendi(p, out, quando, QProcess::StandardOutput), p.readAllStandardError().constData());
         }
         ::kill(pid_t(p.processId()), segnale);
         QVERIFY(p.waitForFinished(kFineEntroMs));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 128 + segnale);
         QVERIFY(fileDiLavoro().isEmpty());
+        // A run that the signal stopped leaves no archive; one that had ended keeps its own.
+        const qsizetype archivi = QDir(uscita).entryList({QStringLiteral("*.zip")}).size();
+        QCOMPARE(archivi, quando == "PRONTO" && esporta ? 1 : 0);
         unAltroProgrammaApreIlDatabase();
     }
 
