@@ -3,6 +3,7 @@
 // survives, and errors of the engine's own shutdown read in our words. The
 // functions run in order: the first signal stays recorded, and the last one
 // shuts the engine of this process down.
+#include "ConnessioneDiProva.h"
 #include "DemoData.h"
 #include "FirebirdDatabase.h"
 #include "LoadEnumValues.h"
@@ -26,17 +27,6 @@ class TestArresto : public QObject
 
     QTemporaryDir m_dir;
     QString m_db;
-
-    std::unique_ptr<TQxSQLConnection> apri(TQxScriptedInteraction &io)
-    {
-        auto c = std::make_unique<TQxSQLConnection>();
-        c->DatabaseVersion = QStringLiteral("6.95.13");
-        c->Database = m_db;
-        io.Answer(QStringLiteral("login"), QVariantMap{{QStringLiteral("Database"), m_db},
-                                                       {QStringLiteral("UserName"), QStringLiteral("SYSDBA")},
-                                                       {QStringLiteral("Password"), QString()}});
-        return c;
-    }
 
 private slots:
     void initTestCase()
@@ -74,7 +64,7 @@ private slots:
     {
         QVERIFY(!TQxArresto::Richiesto());
         TQxScriptedInteraction io;
-        auto conn = apri(io);
+        auto conn = ConnessioneDiProva(io, m_db);
         QVERIFY(conn->Open(io));
 
         QSignalSpy richieste(TQxArresto::Notifica(), &TQxArresto::Richiesta);
@@ -95,7 +85,7 @@ private slots:
     void engineShutdownReadsInOurWords()
     {
         TQxScriptedInteraction io;
-        auto conn = apri(io);
+        auto conn = ConnessioneDiProva(io, m_db);
         QVERIFY(conn->Open(io));
         QCOMPARE(fb_shutdown(2000, fb_shutrsn_app_stopped), 0);
         try {

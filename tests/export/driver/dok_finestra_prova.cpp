@@ -8,11 +8,10 @@
 //
 // "ESPORTA" on stdout says that the export starts, "PRONTO" that the window is
 // idle.
+#include "../../suite/ConnessioneDiProva.h"
 #include "QxChiudiAllArresto.h"
 #include "TDokDomande.h"
 #include "TQxArresto.h"
-#include "TQxScriptedInteraction.h"
-#include "TQxSQLConnection.h"
 #include "TfmDokMain.h"
 
 #include <QApplication>
@@ -32,12 +31,8 @@ int main(int argc, char *argv[])
         return 64;
 
     TQxScriptedInteraction io;
-    io.Answer(QStringLiteral("login"), QVariantMap{{QStringLiteral("Database"), a.at(1)},
-                                                   {QStringLiteral("UserName"), QStringLiteral("SYSDBA")},
-                                                   {QStringLiteral("Password"), QString()}});
-    TQxSQLConnection xqoMain;
-    xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
-    TfmDokMain w(xqoMain, io);
+    const auto xqoMain = ConnessioneDiProva(io, a.at(1));
+    TfmDokMain w(*xqoMain, io);
     w.Oggi = [] { return QDate(2016, 10, 3); };
     w.show();
 
