@@ -1,6 +1,7 @@
 #include "TQxArresto.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -77,11 +78,26 @@ void installaGestori()
 }
 #endif
 
+// The Pulizia work by id, touched only on the main thread.
+QMap<int, std::function<void()>> &pulizie()
+{
+    static QMap<int, std::function<void()>> *const p = new QMap<int, std::function<void()>>;
+    return *p;
+}
+
 // A connection belongs to the thread that opened it: the main one.
 void chiudiConnessioni()
 {
     if (std::this_thread::get_id() != s_principale)
         return;
+    const QList<std::function<void()>> lavori = pulizie().values();
+    for (auto it = lavori.crbegin(); it != lavori.crend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // on the way out: the rest still runs
+        }
+    }
     for (const QString &nome : QSqlDatabase::connectionNames()) {
         QSqlDatabase db = QSqlDatabase::database(nome, false);
         if (db.isOpen())
@@ -207,6 +223,18 @@ TQxArresto *TQxArresto::Notifica()
 {
     static TQxArresto *const istanza = new TQxArresto; // lives until the process ends
     return istanza;
+}
+
+TQxArresto::Pulizia::Pulizia(std::function<void()> Lavoro)
+{
+    static int prossimo = 0;
+    m_id = ++prossimo;
+    pulizie().insert(m_id, std::move(Lavoro));
+}
+
+TQxArresto::Pulizia::~Pulizia()
+{
+    pulizie().remove(m_id);
 }
 
 void TQxArresto::Termina(int Codice)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <stdexcept>
 
 // Thrown by a run that finds a stop request at its next row or step; it unwinds
@@ -59,8 +60,25 @@ public:
     // Emits Richiesta on the main thread's event loop.
     static TQxArresto *Notifica();
 
-    // Closes every open database connection, shuts the engine down within
-    // kLimiteMs and ends the process with Codice. Never returns, never hangs.
+    // Work for an exit that does not unwind the stack (the window system's exit()
+    // when the display goes away, Termina): removing what a run in progress has
+    // half written. It runs on the main thread before the connections close.
+    // The object removes the work again when it goes out of scope.
+    class Pulizia
+    {
+    public:
+        explicit Pulizia(std::function<void()> Lavoro);
+        ~Pulizia();
+        Pulizia(const Pulizia &) = delete;
+        Pulizia &operator=(const Pulizia &) = delete;
+
+    private:
+        int m_id;
+    };
+
+    // Runs the Pulizia work, closes every open database connection, shuts the
+    // engine down within kLimiteMs and ends the process with Codice. Never
+    // returns, never hangs.
     [[noreturn]] static void Termina(int Codice);
     static constexpr int kLimiteMs = 3000;
 

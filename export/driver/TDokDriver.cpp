@@ -8,6 +8,7 @@
 #include "TDokLogScarti.h"
 #include "TDokSql.h"
 #include "TDokUtil.h"
+#include "TQxArresto.h"
 #include "TQxInteraction.h"
 #include "TQxParam.h"
 
@@ -215,7 +216,9 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
     Anagrafe.SvuotaStore(); // also empties ElencoFile
     Rilevazioni.SvuotaStore();
 
-    // Whatever ends the run before the archive, no working file stays behind.
+    // Whatever ends the run before the archive, no working file stays behind:
+    // also an exit that skips the unwinding below.
+    const TQxArresto::Pulizia pulizia([this] { TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile); });
     try {
         {
             CursoreOccupato cursore(Occupato);

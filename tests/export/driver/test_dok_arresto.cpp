@@ -258,15 +258,19 @@ private slots:
     // and end, not hang in the engine's exit handlers holding its files. With a
     // SIGTERM just before, the engine's own handler used to shut the engine down
     // first, and the exit that followed spun in its exit handlers.
-    void displayLostAfterAnExport_data()
+    // During an export the exit skips the run's unwinding: its cleanup still runs.
+    void displayLost_data()
     {
         QTest::addColumn<bool>("sigterm");
-        QTest::newRow("schermo perso") << false;
-        QTest::newRow("SIGTERM, poi schermo perso") << true;
+        QTest::addColumn<QByteArray>("quando");
+        QTest::newRow("schermo perso dopo un'esportazione") << false << QByteArray("PRONTO");
+        QTest::newRow("SIGTERM, poi schermo perso") << true << QByteArray("PRONTO");
+        QTest::newRow("schermo perso durante un'esportazione") << false << QByteArray("ESPORTA");
     }
-    void displayLostAfterAnExport()
+    void displayLost()
     {
         QFETCH(bool, sigterm);
+        QFETCH(QByteArray, quando);
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             QSKIP("Xvfb is not installed (scripts/setup installs it)");
@@ -285,13 +289,12 @@ private slots:
         prepara(p, env);
         p.start(bin("dok_finestra_prova"), {m_db, uscita});
         QByteArray out;
-        const bool pronto = attendi(p, out, "PRONTO", QProcess::StandardOutput);
+        const bool pronto = attendi(p, out, quando, QProcess::StandardOutput);
         if (pronto && sigterm)
             ::kill(pid_t(p.processId()), SIGTERM);
         server.kill();
         server.waitForFinished();
         QVERIFY2(pronto, p.readAllStandardError().constData());
-        QCOMPARE(QDir(uscita).entryList({QStringLiteral("*.zip")}).size(), 1);
 
         QVERIFY(p.waitForFinished(kFineEntroMs));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -299,6 +302,9 @@ private slots:
         // window before the window system noticed that its display was gone.
         const int codice = p.exitCode();
         QVERIFY2(codice == 1 || (sigterm && codice == 143), qPrintable(QString::number(codice)));
+        QVERIFY(fileDiLavoro().isEmpty());
+        QCOMPARE(QDir(uscita).entryList({QStringLiteral("*.zip*")}, QDir::Files | QDir::Hidden).size(),
+                 quando == "PRONTO" ? 1 : 0);
         unAltroProgrammaApreIlDatabase();
     }
 };
