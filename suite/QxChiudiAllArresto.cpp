@@ -17,7 +17,14 @@ void QxChiudiAllArresto()
             else
                 w->close();
         }
-        // Once the dialogs' own loops have returned.
-        QMetaObject::invokeMethod(qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+        // Once the dialogs' own loops have returned; the loop ends also in a
+        // program that lives on without windows (a tray icon).
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QApplication::closeAllWindows();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
     });
 }
