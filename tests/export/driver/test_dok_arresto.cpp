@@ -142,7 +142,8 @@ private slots:
         prepara(p);
         p.start(bin("Dok"), esportazione(cartella));
         QByteArray err;
-        QVERIFY2(attendi(p, err, "002TB_ALU_ALUNNI 1000", QProcess::StandardError), err.constData());
+        // As the pupils' step starts: the whole of it and the next one still to come.
+        QVERIFY2(attendi(p, err, "002TB_ALU_ALUNNI\n", QProcess::StandardError), err.constData());
         ::kill(pid_t(p.processId()), segnale);
         QVERIFY(p.waitForFinished(kFineEntroMs));
         err += p.readAllStandardError();
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), uscita);
         QVERIFY2(err.endsWith("Operazione interrotta dall'utente.\n"), err.right(300).constData());
-        QVERIFY(!err.contains("CREAZIONE FILE IN CORSO")); // stopped among the pupils
+        QVERIFY(!err.contains("003TB_ALU_SIT")); // stopped among the pupils
         QVERIFY(!err.contains("connection shutdown"));
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QVERIFY(QDir(cartella).entryList(QDir::Files).isEmpty());
