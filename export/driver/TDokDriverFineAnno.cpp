@@ -10,9 +10,11 @@
 #include "TDokLogScarti.h"
 #include "TDokTipoScuola.h"
 #include "TDokUtil.h"
+#include "TQxArresto.h"
 #include "TQxInteraction.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -96,7 +98,9 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
     Rilevazioni.SvuotaStore();
     Scrutini.SvuotaStore();
 
-    // Whatever ends the run before the archive, no working file stays behind.
+    // Whatever ends the run before the archive, no working file stays behind:
+    // also an exit that skips the unwinding below.
+    const TQxArresto::Pulizia pulizia([this] { TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile); });
     try {
         {
             CursoreOccupato cursore(Occupato);
@@ -118,7 +122,12 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
                                          TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00EF"),
                                          QStringLiteral("NORV"), QStringLiteral("20120626"), Timbro, 3);
         const QString archivio = TDokArchivio::CreaArchivio(io, Tipo, Anagrafe.ElencoFile, CodMecc, Timbro);
-        Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        try {
+            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        } catch (...) {
+            QFile::remove(archivio); // a run stopped while the file was saved leaves none
+            throw;
+        }
         return archivio;
     } catch (...) {
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);

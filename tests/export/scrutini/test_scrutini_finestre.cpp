@@ -3,13 +3,12 @@
 // main window, on the year-end fixture database.
 #include "SchoolDatabase.h"
 #include "TDokDomande.h"
-#include "TQxSQLConnection.h"
-#include "TQxScriptedInteraction.h"
 #include "TfmDokMain.h"
 #include "TfmDokMapTipRel.h"
 #include "TfmDokRiepilogo.h"
 #include "TfmDokSelClassi.h"
 #include "../DatabaseScrutini.h"
+#include "../../suite/ConnessioneDiProva.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,12 +162,8 @@ private slots:
     void sessioniDellaFinestraPrincipale()
     {
         TQxScriptedInteraction io;
-        TQxSQLConnection conn;
-        conn.DatabaseVersion = QStringLiteral("6.95.13");
-        conn.Database = m_path;
-        conn.UserName = QStringLiteral("SYSDBA");
-        io.Answer(QStringLiteral("login"), QVariantMap{{"Database", m_path}, {"UserName", "SYSDBA"}, {"Password", ""}});
-        TfmDokMain w(conn, io);
+        const auto conn = ConnessioneDiProva(io, m_path);
+        TfmDokMain w(*conn, io);
         w.Oggi = [] { return QDate(2017, 6, 10); };
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
