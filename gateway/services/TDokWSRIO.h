@@ -33,6 +33,8 @@ public:
     virtual void SalvaRichiesta(const QString &method, QByteArray &request);
     virtual void SalvaRisposta(const QString &method, const QByteArray &response);
 
+    // The endpoint of the configured environment, and the proxy the
+    // system's settings give for it.
     void ImpostaIndirizzo();
     void CalcolaAuthString();
     void AggiungiAutorizzazione(sidi::HttpHeaders &headers) const;
@@ -59,5 +61,7 @@ protected:
     sidi::Value FHeaderOp;
 
 private:
+    void ImpostaEndpoint();
+
     int m_stdTimeoutRx = kStdTimeoutRx;
 };

@@ -5,6 +5,7 @@
 
 #include <DokWS.h>
 #include <DokWSErrore.h>
+#include <TNefProxyConfig.h>
 #include <Table.h>
 
 #include <QCborArray>
@@ -12,6 +13,8 @@
 #include <QCborValue>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
 
 #include <csignal>
 #include <thread>
@@ -33,6 +36,8 @@ private slots:
     void badPacketsLeaveTheServerServing();
     void downloadsNotAvailable();
     void killedServerFailsTheCallQuickly();
+    void debianProxyDemandsBasicAuth_data();
+    void debianProxyDemandsBasicAuth();
     void doksrvCallReturnsThePacket();
     void doksrvCallFailures_data();
     void doksrvCallFailures();
@@ -259,6 +264,87 @@ void TestGatewayObject::killedServerFailsTheCallQuickly()
     uccisore.join();
     QVERIFY(fallita);
     QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+}
+
+void TestGatewayObject::debianProxyDemandsBasicAuth_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("errore");
+    QTest::newRow("credenziali giuste")
+        << QStringLiteral("[HTTP]\nPROXY_USER_NAME=proxyuser\nPROXY_PASSWORD=%1\n").arg(TNefProxyConfig::Cripta(QStringLiteral("proxypass")))
+        << QString();
+    QTest::newRow("nessuna credenziale") << QString() << "407";
+    QTest::newRow("password rifiutata")
+        << QStringLiteral("[HTTP]\nPROXY_USER_NAME=proxyuser\nPROXY_PASSWORD=%1\n").arg(TNefProxyConfig::Cripta(QStringLiteral("sbagliata")))
+        << "HTTP 40";
+}
+
+void TestGatewayObject::debianProxyDemandsBasicAuth()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, errore);
+    const QString tinyproxy = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
+    QVERIFY2(!tinyproxy.isEmpty(), "tinyproxy non installato: scripts/setup lo installa");
+    QTemporaryDir cartella;
+    Simulatore http;
+    QVERIFY(http.avvia(cartella.path(), {}, false));
+    quint16 porta = 0;
+    {
+        QTcpServer libero;
+        QVERIFY(libero.listen(QHostAddress::LocalHost, 0));
+        porta = libero.serverPort();
+    }
+    const QString conf = QDir(cartella.path()).filePath(QStringLiteral("tinyproxy.conf"));
+    {
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
+                               "BasicAuth proxyuser proxypass\nLogLevel Connect\nLogFile \"%2\"\n")
+                    .arg(porta)
+                    .arg(QDir(cartella.path()).filePath(QStringLiteral("tinyproxy.log")))
+                    .toUtf8());
+    }
+    QProcess proxy;
+    proxy.setProcessChannelMode(QProcess::MergedChannels);
+    proxy.start(tinyproxy, {QStringLiteral("-d"), QStringLiteral("-c"), conf});
+    QVERIFY(proxy.waitForStarted(5000));
+    QTcpSocket prova;
+    for (int i = 0; i < 100; ++i) {
+        prova.connectToHost(QHostAddress::LocalHost, porta);
+        if (prova.waitForConnected(100))
+            break;
+        QThread::msleep(50);
+    }
+    QCOMPARE(prova.state(), QAbstractSocket::ConnectedState);
+    prova.abort();
+
+    m_gw.scriviIni(ini);
+    DokWS::Opzioni o = opzioni();
+    o.ambiente = m_gw.ambiente(http.ini());
+    o.ambiente.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:%1").arg(porta));
+    QString ottenuto;
+    int esito = -1;
+    try {
+        DokWS oggetto(o);
+        oggetto.setUtente(QStringLiteral("demo"));
+        oggetto.setPassword(QStringLiteral("demo"));
+        QByteArray out;
+        esito = oggetto.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+    } catch (const DokWSErrore &e) {
+        ottenuto = e.messaggio();
+    }
+    m_gw.scriviIni(QString());
+    proxy.kill();
+    proxy.waitForFinished(3000);
+    const QString log = m_gw.leggi(QDir(cartella.path()).filePath(QStringLiteral("tinyproxy.log")));
+    QVERIFY2(log.contains(QStringLiteral("/SSANWSTRS/UtilitySidiWSTrsSoapHttpPort")), qPrintable(log));
+    if (errore.isEmpty()) {
+        QCOMPARE(esito, 1);
+        QCOMPARE(http.richieste(), 1);
+    } else {
+        QVERIFY2(ottenuto.contains(errore), qPrintable(ottenuto));
+        QCOMPARE(http.richieste(), 0);
+    }
 }
 
 int TestGatewayObject::eseguiCall(const QStringList &argomenti, QByteArray *out, QByteArray *err)

@@ -5,6 +5,7 @@
 #include "TNefDati.h"
 #include "TNefLog.h"
 #include "TNefProxyConfig.h"
+#include "TestProxy.h"
 
 #include <SidiConfig.h>
 #include <SidiSimulator.h>
@@ -56,6 +57,8 @@ private slots:
     void credentialsHeader();
     void dumpsKeepOnlyTheLastCall();
     void businessFailurePassesThrough();
+    void proxyChallengeAnsweredOnce_data();
+    void proxyChallengeAnsweredOnce();
 
 private:
     void scriviIni(const QString &testo);
@@ -400,6 +403,48 @@ void TestGatewayServices::businessFailurePassesThrough()
     QCOMPARE(esito.get(u"listaMessaggi").size(), 1);
     // One row whatever the outcome.
     QCOMPARE(out.recordCount(), 1);
+}
+
+void TestGatewayServices::proxyChallengeAnsweredOnce_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("riuscita");
+    QTest::newRow("credenziali giuste") << "proxypass" << true;
+    QTest::newRow("credenziali rifiutate") << "sbagliata" << false;
+}
+
+void TestGatewayServices::proxyChallengeAnsweredOnce()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, riuscita);
+    sidisim::SidiSimulator http;
+    http.start({});
+    const sidi::SidiConfig prima = sidi::SidiConfig::current();
+    sidi::SidiConfig::setCurrent(http.config());
+    TestProxy proxy("proxyuser", "proxypass");
+    const quint16 porta = proxy.startAndWait();
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
+    scriviIni(QStringLiteral("[HTTP]\nPROXY_USER_NAME=proxyuser\nPROXY_PASSWORD=%1\n").arg(TNefProxyConfig::Cripta(password)));
+
+    TDokRIOUtility client(nullptr, nullptr);
+    client.setUtente(QStringLiteral("demo"));
+    client.setPassword(QStringLiteral("demo"));
+    dataset::Table in = input(QStringLiteral("RMIC81200X"));
+    dataset::Table out = TNefDati::CreateOutput(1);
+    bool riuscito = false;
+    try {
+        client.leggiModalitaOperativaScuola(in, out);
+        riuscito = true;
+    } catch (const sidi::SoapError &e) {
+        QCOMPARE(e.kind(), sidi::SoapError::Kind::ProxyAuthentication);
+    }
+    qunsetenv("http_proxy");
+    sidi::SidiConfig::setCurrent(prima);
+    QCOMPARE(riuscito, riuscita);
+    // The first challenge is answered with the stored credentials; a second
+    // one finds them in place and stands.
+    const QByteArray attese = "Basic " + ("proxyuser:" + password.toUtf8()).toBase64();
+    QCOMPARE(proxy.seen(), (QList<QByteArray>{QByteArray(), attese}));
 }
 
 QTEST_GUILESS_MAIN(TestGatewayServices)
