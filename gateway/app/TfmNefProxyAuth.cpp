@@ -20,6 +20,8 @@ TfmNefProxyAuth::TfmNefProxyAuth(QWidget *parent) : QDialog(parent)
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
+    // Masked with "*", as the operators know it.
+    edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     ckVisualizza = new QCheckBox(QStringLiteral("Visualizza password"), this);
     ckVisualizza->setObjectName(QStringLiteral("ckVisualizza"));
     buOk = new QPushButton(QStringLiteral("OK"), this);
