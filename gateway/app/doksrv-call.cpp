@@ -164,8 +164,6 @@ int main(int argc, char *argv[])
     try {
         const QString password = primaRiga(leggi(c.filePassword, "il file della password"));
         const QByteArray input = c.azione == QLatin1String("esegui") ? leggi(c.input, "il pacchetto") : QByteArray();
-        if (!c.cartella.isEmpty() && !QDir().mkpath(c.cartella))
-            throw DokWSErrore(QStringLiteral("Impossibile creare la cartella %1").arg(c.cartella));
 
         DokWS oggetto;
         oggetto.setUtente(c.utente);
@@ -181,6 +179,8 @@ int main(int argc, char *argv[])
         } else {
             QByteArrayList output;
             esito = oggetto.Download(c.oper, c.codMecc, c.anno, output);
+            if (!QDir().mkpath(c.cartella))
+                throw DokWSErrore(QStringLiteral("Impossibile creare la cartella %1").arg(c.cartella));
             const QDir cartella(c.cartella);
             for (int i = 0; i < output.size(); ++i)
                 scrivi(cartella.filePath(QStringLiteral("Output_%1.cbor").arg(i)), output[i]);

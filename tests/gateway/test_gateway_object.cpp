@@ -12,6 +12,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -430,6 +431,8 @@ void TestGatewayObject::doksrvCallFailures()
     QCOMPARE(eseguiCall(argomenti, &out, &err), uscita);
     QVERIFY(out.isEmpty());
     QVERIFY2(QString::fromUtf8(err).contains(messaggio), err.constData());
+    // A failed call leaves nothing behind.
+    QVERIFY(!QFileInfo::exists(m_gw.file(QStringLiteral("scarico"))));
 }
 
 QTEST_GUILESS_MAIN(TestGatewayObject)
