@@ -30,7 +30,8 @@ void DokWSService::rispondiErrore(const QString &testo)
         sendErrorReply(QString::fromLatin1(DokSrvBus::kErrore), testo);
 }
 
-int DokWSService::Esegui(int Oper, const QByteArray &InputPar, QByteArray &OutputPar)
+template <typename Chiamata>
+int DokWSService::protetta(Chiamata chiamata)
 {
     if (m_inCorso) {
         rispondiErrore(QStringLiteral("Una chiamata dell'oggetto è già in corso"));
@@ -38,30 +39,21 @@ int DokWSService::Esegui(int Oper, const QByteArray &InputPar, QByteArray &Outpu
     }
     InCorso guardia(m_inCorso);
     try {
-        return m_oggetto.Esegui(Oper, InputPar, OutputPar);
+        return chiamata();
     } catch (const std::exception &e) {
         rispondiErrore(QString::fromUtf8(e.what()));
     } catch (...) {
         rispondiErrore(QStringLiteral("Errore interno di YbAppDokSrv"));
     }
-    OutputPar.clear();
     return 0;
+}
+
+int DokWSService::Esegui(int Oper, const QByteArray &InputPar, QByteArray &OutputPar)
+{
+    return protetta([&] { return m_oggetto.Esegui(Oper, InputPar, OutputPar); });
 }
 
 int DokWSService::Download(int Oper, const QString &CodMecc, const QString &AnnoScol, QByteArrayList &Output)
 {
-    if (m_inCorso) {
-        rispondiErrore(QStringLiteral("Una chiamata dell'oggetto è già in corso"));
-        return 0;
-    }
-    InCorso guardia(m_inCorso);
-    try {
-        return m_oggetto.Download(Oper, CodMecc, AnnoScol, Output);
-    } catch (const std::exception &e) {
-        rispondiErrore(QString::fromUtf8(e.what()));
-    } catch (...) {
-        rispondiErrore(QStringLiteral("Errore interno di YbAppDokSrv"));
-    }
-    Output.clear();
-    return 0;
+    return protetta([&] { return m_oggetto.Download(Oper, CodMecc, AnnoScol, Output); });
 }

@@ -31,6 +31,9 @@ public slots:
 
 private:
     void rispondiErrore(const QString &testo);
+    // Runs one call at a time; a failure becomes the error reply.
+    template <typename Chiamata>
+    int protetta(Chiamata chiamata);
 
     TDokWS m_oggetto;
     bool m_inCorso = false;

@@ -2,6 +2,7 @@
 // HTTPS: the call's steps and their order, the message list, refused input,
 // a server killed mid-call, and doksrv-call as a script runs it.
 #include "GatewayProcessi.h"
+#include "ModoFile.h"
 
 #include <DokWS.h>
 #include <DokWSErrore.h>
@@ -20,7 +21,6 @@
 #include <csignal>
 #include <thread>
 
-#include <sys/stat.h>
 
 class TestGatewayObject : public QObject
 {
@@ -45,6 +45,8 @@ private slots:
 
 private:
     DokWS::Opzioni opzioni() const;
+    // An object with the simulator's demo credentials.
+    std::unique_ptr<DokWS> oggettoDemo(const DokWS::Opzioni &o) const;
     static QByteArray pacchetto(const QString &anno, const QString &scuola, bool conAnno = true);
     int eseguiCall(const QStringList &argomenti, QByteArray *out = nullptr, QByteArray *err = nullptr);
 
@@ -68,6 +70,14 @@ DokWS::Opzioni TestGatewayObject::opzioni() const
     return o;
 }
 
+std::unique_ptr<DokWS> TestGatewayObject::oggettoDemo(const DokWS::Opzioni &o) const
+{
+    auto oggetto = std::make_unique<DokWS>(o);
+    oggetto->setUtente(QStringLiteral("demo"));
+    oggetto->setPassword(QStringLiteral("demo"));
+    return oggetto;
+}
+
 QByteArray TestGatewayObject::pacchetto(const QString &anno, const QString &scuola, bool conAnno)
 {
     dataset::Table t;
@@ -88,9 +98,8 @@ void TestGatewayObject::messageListIsNullBeforeAnyCall()
 
 void TestGatewayObject::schoolModeOverHttps()
 {
-    DokWS o(opzioni());
-    o.setUtente(QStringLiteral("demo"));
-    o.setPassword(QStringLiteral("demo"));
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
     QByteArray out;
     QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out), 1);
     const dataset::Table t = dataset::Table::fromPacket(out);
@@ -106,9 +115,7 @@ void TestGatewayObject::schoolModeOverHttps()
     const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
     QVERIFY(log.contains(QStringLiteral("Utente = demo; Codice Operazione= 1\n")));
     QVERIFY(log.contains(QStringLiteral("--  Risultato = 1\n")));
-    struct stat st{};
-    QCOMPARE(::stat(QFile::encodeName(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log")).constData(), &st), 0);
-    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QCOMPARE(modoFile(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log")), 0600);
 }
 
 void TestGatewayObject::refusedBeforeAnySidiCall_data()
@@ -155,9 +162,8 @@ void TestGatewayObject::refusedBeforeAnySidiCall()
 
 void TestGatewayObject::businessFailureKeepsOrderAndOutcome()
 {
-    DokWS o(opzioni());
-    o.setUtente(QStringLiteral("demo"));
-    o.setPassword(QStringLiteral("demo"));
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
     QByteArray out;
     QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("ERRORE0001")), out), 0);
     QCOMPARE(dataset::Table::fromPacket(out).recordCount(), 1);
@@ -201,9 +207,8 @@ void TestGatewayObject::badPacketsLeaveTheServerServing_data()
 void TestGatewayObject::badPacketsLeaveTheServerServing()
 {
     QFETCH(QByteArray, input);
-    DokWS o(opzioni());
-    o.setUtente(QStringLiteral("demo"));
-    o.setPassword(QStringLiteral("demo"));
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
     QByteArray out;
     try {
         o.Esegui(1, input, out);
@@ -243,9 +248,8 @@ void TestGatewayObject::killedServerFailsTheCallQuickly()
                                           QStringLiteral("--delay"), QStringLiteral("30000")}));
     DokWS::Opzioni o = opzioni();
     o.ambiente = m_gw.ambiente(lento.ini());
-    DokWS oggetto(o);
-    oggetto.setUtente(QStringLiteral("demo"));
-    oggetto.setPassword(QStringLiteral("demo"));
+    const auto demo = oggettoDemo(o);
+    DokWS &oggetto = *demo;
     const pid_t pid = pid_t(oggetto.pidServer());
     QElapsedTimer dalKill;
     std::thread uccisore([&] {
@@ -326,11 +330,8 @@ void TestGatewayObject::debianProxyDemandsBasicAuth()
     QString ottenuto;
     int esito = -1;
     try {
-        DokWS oggetto(o);
-        oggetto.setUtente(QStringLiteral("demo"));
-        oggetto.setPassword(QStringLiteral("demo"));
         QByteArray out;
-        esito = oggetto.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+        esito = oggettoDemo(o)->Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
     } catch (const DokWSErrore &e) {
         ottenuto = e.messaggio();
     }

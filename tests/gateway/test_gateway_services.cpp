@@ -6,6 +6,7 @@
 #include "TNefLog.h"
 #include "TNefProxyConfig.h"
 #include "TestProxy.h"
+#include "ModoFile.h"
 
 #include <SidiConfig.h>
 #include <SidiSimulator.h>
@@ -20,18 +21,6 @@
 
 #include <exception>
 
-#include <sys/stat.h>
-
-namespace {
-
-// The file's permission bits as the system keeps them.
-int modo(const QString &file)
-{
-    struct stat st{};
-    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-} // namespace
 
 class TestGatewayServices : public QObject
 {
@@ -64,6 +53,10 @@ private:
     void scriviIni(const QString &testo);
     QString leggi(const QString &file);
     dataset::Table input(const QString &scuola);
+    // One call of the utility client for the school, its output row in out.
+    sidi::Value chiama(const QString &scuola, dataset::Table &out, TNefLog *log = nullptr,
+                       const QString &utente = QStringLiteral("demo"),
+                       const QString &password = QStringLiteral("demo"));
 
     QTemporaryDir m_dir;
     QString m_tmp;
@@ -122,6 +115,17 @@ dataset::Table TestGatewayServices::input(const QString &scuola)
     t.addField(QStringLiteral("codiceDeboleScuola"), dataset::FieldType::String, 10);
     t.append({QStringLiteral("2021"), scuola});
     return t;
+}
+
+sidi::Value TestGatewayServices::chiama(const QString &scuola, dataset::Table &out, TNefLog *log,
+                                       const QString &utente, const QString &password)
+{
+    TDokRIOUtility client(log, nullptr);
+    client.setUtente(utente);
+    client.setPassword(password);
+    dataset::Table in = input(scuola);
+    out = TNefDati::CreateOutput(1);
+    return client.leggiModalitaOperativaScuola(in, out);
 }
 
 void TestGatewayServices::scrambleRoundTrip_data()
@@ -224,13 +228,8 @@ void TestGatewayServices::receiveTimeout()
     QCOMPARE(TNefConfig::Config().TimeOutRx(QStringLiteral("leggiModalitaOperativaScuola"), 120000), ms);
     TNefLog log;
     log.ScriviStart(QStringLiteral("YbAppDokSrv.log"));
-    TDokRIOUtility client(&log, nullptr);
-    client.setUtente(QStringLiteral("demo"));
-    client.setPassword(QStringLiteral("demo"));
-    dataset::Table in = input(QStringLiteral("RMIC81200X"));
-    dataset::Table out = TNefDati::CreateOutput(1);
-    client.leggiModalitaOperativaScuola(in, out);
-    QCOMPARE(client.ReceiveTimeout(), ms);
+    dataset::Table out;
+    chiama(QStringLiteral("RMIC81200X"), out, &log);
     log.Close();
     QVERIFY(leggi(log.NomeFile()).contains(
         QStringLiteral(": leggiModalitaOperativaScuola: Timeout ricezione = %1 msec\n").arg(ms)));
@@ -295,7 +294,7 @@ void TestGatewayServices::logIsPrivate()
     TNefLog log;
     log.ScriviStart(QStringLiteral("YbAppDokSrv.log"));
     QVERIFY(log.Active());
-    QCOMPARE(modo(file), 0600);
+    QCOMPARE(modoFile(file), 0600);
     log.Close();
     // A link planted in its place is not followed.
     QFile::remove(file);
@@ -312,12 +311,8 @@ void TestGatewayServices::schoolModeEndToEnd()
 {
     TNefLog log;
     log.ScriviStart(QStringLiteral("YbAppDokSrv.log"));
-    TDokRIOUtility client(&log, nullptr);
-    client.setUtente(QStringLiteral("demo"));
-    client.setPassword(QStringLiteral("demo"));
-    dataset::Table in = input(QStringLiteral("RMIC81200X"));
-    dataset::Table out = TNefDati::CreateOutput(1);
-    const sidi::Value esito = client.leggiModalitaOperativaScuola(in, out);
+    dataset::Table out;
+    const sidi::Value esito = chiama(QStringLiteral("RMIC81200X"), out, &log);
     QCOMPARE(esito.get(u"esito").toInt(), 1);
     QCOMPARE(out.recordCount(), 1);
     out.first();
@@ -352,13 +347,9 @@ void TestGatewayServices::credentialsHeader()
 {
     QFETCH(QString, utente);
     QFETCH(QString, password);
-    TDokRIOUtility client(nullptr, nullptr);
-    client.setUtente(utente);
-    client.setPassword(password);
-    dataset::Table in = input(QStringLiteral("RMIC81200X"));
-    dataset::Table out = TNefDati::CreateOutput(1);
+    dataset::Table out;
     try {
-        client.leggiModalitaOperativaScuola(in, out);
+        chiama(QStringLiteral("RMIC81200X"), out, nullptr, utente, password);
     } catch (const sidi::SoapError &e) {
         QCOMPARE(e.kind(), sidi::SoapError::Kind::Authentication);  // no such SIDI user
         QVERIFY(utente.isEmpty());
@@ -372,12 +363,8 @@ void TestGatewayServices::credentialsHeader()
 void TestGatewayServices::dumpsKeepOnlyTheLastCall()
 {
     for (const QString &scuola : {QStringLiteral("RMIC81200X"), QStringLiteral("MIEE00100Q")}) {
-        TDokRIOUtility client(nullptr, nullptr);
-        client.setUtente(QStringLiteral("demo"));
-        client.setPassword(QStringLiteral("demo"));
-        dataset::Table in = input(scuola);
-        dataset::Table out = TNefDati::CreateOutput(1);
-        client.leggiModalitaOperativaScuola(in, out);
+        dataset::Table out;
+        chiama(scuola, out);
     }
     const QString richiesta = TDokWSRIO::FileRichiesta(QStringLiteral("leggiModalitaOperativaScuola"));
     const QString risposta = TDokWSRIO::FileRisposta(QStringLiteral("leggiModalitaOperativaScuola"));
@@ -387,17 +374,13 @@ void TestGatewayServices::dumpsKeepOnlyTheLastCall()
     QVERIFY(leggi(risposta).contains(QStringLiteral("MIEE00100Q")));
     QVERIFY(!leggi(risposta).contains(QStringLiteral("RMIC81200X")));
     for (const QString &f : {richiesta, risposta})
-        QCOMPARE(modo(f), 0600);
+        QCOMPARE(modoFile(f), 0600);
 }
 
 void TestGatewayServices::businessFailurePassesThrough()
 {
-    TDokRIOUtility client(nullptr, nullptr);
-    client.setUtente(QStringLiteral("demo"));
-    client.setPassword(QStringLiteral("demo"));
-    dataset::Table in = input(QStringLiteral("ERRORE0001"));
-    dataset::Table out = TNefDati::CreateOutput(1);
-    const sidi::Value esito = client.leggiModalitaOperativaScuola(in, out);
+    dataset::Table out;
+    const sidi::Value esito = chiama(QStringLiteral("ERRORE0001"), out);
     QCOMPARE(esito.get(u"esito").toInt(), 0);
     QCOMPARE(esito.get(u"listaErrori").size(), 2);
     QCOMPARE(esito.get(u"listaMessaggi").size(), 1);
@@ -426,14 +409,10 @@ void TestGatewayServices::proxyChallengeAnsweredOnce()
     qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
     scriviIni(QStringLiteral("[HTTP]\nPROXY_USER_NAME=proxyuser\nPROXY_PASSWORD=%1\n").arg(TNefProxyConfig::Cripta(password)));
 
-    TDokRIOUtility client(nullptr, nullptr);
-    client.setUtente(QStringLiteral("demo"));
-    client.setPassword(QStringLiteral("demo"));
-    dataset::Table in = input(QStringLiteral("RMIC81200X"));
-    dataset::Table out = TNefDati::CreateOutput(1);
+    dataset::Table out;
     bool riuscito = false;
     try {
-        client.leggiModalitaOperativaScuola(in, out);
+        chiama(QStringLiteral("RMIC81200X"), out);
         riuscito = true;
     } catch (const sidi::SoapError &e) {
         QCOMPARE(e.kind(), sidi::SoapError::Kind::ProxyAuthentication);

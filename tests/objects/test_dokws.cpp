@@ -1,6 +1,7 @@
 // The client side of the gateway object: one server process per object on a
 // private socket, its creation failures, and its end when the client is gone.
 #include "GatewayProcessi.h"
+#include "ModoFile.h"
 
 #include <DokSrvBus.h>
 #include <DokWS.h>
@@ -11,7 +12,6 @@
 
 #include <csignal>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -36,12 +36,6 @@ bool attendiFine(qint64 pid, int ms)
         QThread::msleep(20);
     }
     return true;
-}
-
-int modo(const QString &percorso)
-{
-    struct stat st{};
-    return ::stat(QFile::encodeName(percorso).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 } // namespace
@@ -106,7 +100,7 @@ void TestDokWS::privateSocketFolder()
     o.ambiente = m_gw.ambiente(QString());
     o.ambiente.remove(QStringLiteral("DOK_SIDI_INI"));
     DokWS oggetto(o);
-    QCOMPARE(modo(cartella), 0700);
+    QCOMPARE(modoFile(cartella), 0700);
     QVERIFY(oggetto.indirizzo().startsWith(QStringLiteral("unix:path=") + cartella + QLatin1Char('/')));
     // Once its client is connected nobody else can reach the object.
     QVERIFY(!QFileInfo::exists(oggetto.indirizzo().mid(10)));
