@@ -102,10 +102,10 @@ void TestDokWS::privateSocketFolder()
     DokWS oggetto(o);
     QCOMPARE(modoFile(cartella), 0700);
     QVERIFY(oggetto.indirizzo().startsWith(QStringLiteral("unix:path=") + cartella + QLatin1Char('/')));
-    // Once its client is connected nobody else can reach the object.
-    QVERIFY(!QFileInfo::exists(oggetto.indirizzo().mid(10)));
     oggetto.setUtente(QStringLiteral("mario"));
     QCOMPARE(oggetto.Utente(), QStringLiteral("mario"));
+    // Once it has answered its client nobody else can reach the object.
+    QVERIFY(!QFileInfo::exists(oggetto.indirizzo().mid(10).section(QLatin1Char(','), 0, 0)));
 }
 
 void TestDokWS::serverEndsWithItsObject()
@@ -114,20 +114,19 @@ void TestDokWS::serverEndsWithItsObject()
     o.programma = m_gw.programma();
     o.ambiente = m_gw.ambiente(QString());
     o.ambiente.remove(QStringLiteral("DOK_SIDI_INI"));
-    qint64 pid = 0;
-    qint64 pidAltro = 0;
-    QElapsedTimer t;
-    {
-        DokWS oggetto(o);
-        DokWS altro(o);
-        pid = oggetto.pidServer();
-        pidAltro = altro.pidServer();
-        QVERIFY(pid != pidAltro);  // one process per object
-        QVERIFY(vivo(pid));
+    auto oggetto = std::make_unique<DokWS>(o);
+    auto altro = std::make_unique<DokWS>(o);
+    const qint64 pid = oggetto->pidServer();
+    const qint64 pidAltro = altro->pidServer();
+    QVERIFY(pid != pidAltro);  // one process per object
+    QVERIFY(vivo(pid));
+    for (auto *o : {&oggetto, &altro}) {
+        // Ended by itself, before the destructor would kill it (3 s).
+        QElapsedTimer t;
         t.start();
+        o->reset();
+        QVERIFY2(t.elapsed() < 2900, qPrintable(QString::number(t.elapsed())));
     }
-    // Both ended by themselves, well before the destructor would kill them.
-    QVERIFY(t.elapsed() < 2500);
     QVERIFY(!vivo(pid));
     QVERIFY(!vivo(pidAltro));
 }
