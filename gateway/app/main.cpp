@@ -9,6 +9,7 @@
 #include "DokWSService.h"
 #include "SidiConfig.h"
 #include "TNefConfig.h"
+#include "TQxArresto.h"
 #include "TQxParam.h"
 #include "TQxTraduzioni.h"
 #include "TfmDokSrvMain.h"
@@ -38,9 +39,12 @@ constexpr char kUso[] =
 // process behind.
 constexpr int kAttesaClienteMs = 30000;
 
-int avvia(QCoreApplication &app, bool embedding, const QString &indirizzo)
+int avvia(QCoreApplication &app, bool embedding, bool conFinestre, const QString &indirizzo)
 {
     TQxTraduzioni::Carica(app);
+    // A stop signal ends the loop; the socket goes with the server object.
+    TQxArresto::Installa();
+    QObject::connect(TQxArresto::Notifica(), &TQxArresto::Richiesta, &app, &QCoreApplication::quit);
     try {
         sidi::SidiConfig::setCurrent(
             sidi::SidiConfig::load(sidi::SidiConfig::fileFromArguments(app.arguments()), TQxParam::GetMainDir()));
@@ -74,6 +78,9 @@ int avvia(QCoreApplication &app, bool embedding, const QString &indirizzo)
                 QCoreApplication::quit();
         });
         sorveglianza->start(500);
+    } else if (!conFinestre) {
+        std::fprintf(stderr, "YbAppDokSrv: avviso: nessuno schermo disponibile; "
+                             "il server funziona senza icona (fermarlo con Ctrl+C)\n");
     } else {
         finestra = std::make_unique<TfmDokSrvMain>();
         if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -82,7 +89,8 @@ int avvia(QCoreApplication &app, bool embedding, const QString &indirizzo)
     }
     std::printf("%s %s\n", DokSrvBus::kPronto, qPrintable(server.Indirizzo()));
     std::fflush(stdout);
-    return app.exec();
+    const int codice = app.exec();
+    return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
 }
 
 } // namespace
@@ -108,13 +116,16 @@ int main(int argc, char *argv[])
             return 64;
         }
     }
-    if (embedding) {
+    // Without a screen there is no tray either: the server still serves.
+    const bool schermo = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (embedding || !schermo) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("YbAppDokSrv"));
-        return avvia(app, true, indirizzo);
+        return avvia(app, embedding, false, indirizzo);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("YbAppDokSrv"));
     QApplication::setQuitOnLastWindowClosed(false);
-    return avvia(app, false, indirizzo);
+    return avvia(app, false, true, indirizzo);
 }
