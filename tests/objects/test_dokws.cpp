@@ -50,6 +50,7 @@ private slots:
     void privateSocketFolder();
     void serverEndsWithItsObject();
     void serverEndsWhenTheClientIsKilled();
+    void handStartedServerStopsOnSignal();
 
 private:
     GatewayInstallato m_gw;
@@ -147,6 +148,26 @@ void TestDokWS::serverEndsWhenTheClientIsKilled()
     ::kill(pid_t(cliente.processId()), SIGKILL);
     cliente.waitForFinished(3000);
     QVERIFY(attendiFine(server, 3000));
+}
+
+void TestDokWS::handStartedServerStopsOnSignal()
+{
+    QProcess server;
+    QProcessEnvironment env = m_gw.ambiente(QString());
+    env.remove(QStringLiteral("DOK_SIDI_INI"));
+    server.setProcessEnvironment(env);
+    server.start(m_gw.programma(), {});
+    QVERIFY(server.waitForReadyRead(10000));
+    const QString riga = QString::fromUtf8(server.readLine()).trimmed();
+    QVERIFY2(riga.startsWith(QString::fromLatin1(DokSrvBus::kPronto) + QStringLiteral(" unix:path=")), qPrintable(riga));
+    const QString socket = riga.section(QStringLiteral("unix:path="), 1).section(QLatin1Char(','), 0, 0);
+    QVERIFY(QFileInfo::exists(socket));
+    // No tray offscreen: it says so (checked below) and serves.
+    server.terminate();
+    QVERIFY(server.waitForFinished(5000));
+    QCOMPARE(server.exitCode(), 128 + SIGTERM);
+    QVERIFY(!QFileInfo::exists(socket));
+    QVERIFY(QString::fromUtf8(server.readAllStandardError()).contains(QStringLiteral("senza icona")));
 }
 
 int main(int argc, char *argv[])
