@@ -14,6 +14,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -21,6 +22,10 @@ int main(int argc, char *argv[])
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
+    if (TDokBatch::AiutoRichiesto(argomenti)) {
+        std::fputs(TDokBatch::TestoAiuto().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (TDokBatch::Richiesto(argomenti)) {
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
