@@ -5,6 +5,7 @@
 #include "TDokBatch.h"
 #include "TDokDialoghi.h"
 #include "TDokFinestre.h"
+#include "TQxConsole.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
 #include "TQxTraduzioni.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (TDokBatch::Richiesto(argomenti)) {
+        TQxQtMessages::KeepOffStderr();
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
         return TDokBatch::Esegui(app.arguments());

@@ -194,6 +194,10 @@ private slots:
         QTest::newRow("porta senza server")
             << QStringLiteral("PORTA") << QByteArray()
             << QStringLiteral("Errore: Il server del database non risponde all'indirizzo 127.0.0.1/");
+        QTest::newRow("database non nostro")
+            << QStringLiteral("altro.fdb") << QByteArray()
+            << QStringLiteral("Errore: Il database %1 non è un database della scuola oppure è di una versione troppo "
+                              "vecchia.\n");
         QTest::newRow("percorso inesistente")
             << QStringLiteral("manca.fdb") << QByteArray()
             << QStringLiteral("Errore: Il database %1 non esiste sul server o non si può aprire.");
@@ -204,6 +208,8 @@ private slots:
         QFETCH(QByteArray, password);
         QFETCH(QString, messaggio);
         QString indirizzo = m_server->Database(database);
+        if (database == QLatin1String("altro.fdb") && !QFileInfo::exists(m_server->DataFolder() + QStringLiteral("/altro.fdb")))
+            schooldb::createDatabaseFile(indirizzo, schooldb::kDefaultUser, m_server->Password());
         if (database == QLatin1String("PORTA")) {
             QTcpServer libera; // a port nobody listens on once it is closed
             QVERIFY(libera.listen(QHostAddress::LocalHost, 0));
@@ -218,7 +224,9 @@ private slots:
         }
         const Esito e = esegui(QStringLiteral("Dok"), opzioni, m_dir.path());
         QCOMPARE(e.codice, 1);
+        // Only the program's own line: no warning of the SQL driver around it.
         QVERIFY2(e.err.startsWith(messaggio), qPrintable(e.err));
+        QCOMPARE(e.err.count(QLatin1Char('\n')), 1);
         QVERIFY(e.out.isEmpty());
         QVERIFY(!QFileInfo::exists(m_server->DataFolder() + QStringLiteral("/manca.fdb")));
     }
