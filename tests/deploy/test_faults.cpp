@@ -5,6 +5,7 @@
 #include "DemoData.h"
 #include "FirebirdServer.h"
 #include "Programma.h"
+#include "TZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,58 @@ private slots:
         QVERIFY(fileDiLavoro().isEmpty());
         qInfo().noquote() << "working folder full:" << e.err.mid(e.err.indexOf(QStringLiteral("Errore: ")));
         ancoraUtilizzabile();
+    }
+
+    // SIDI answering past the receive time-out, or closing the connection halfway
+    // through its answer, while a new booking code is asked: the stored code stays.
+    void sidiFaultsWhileTheBookingCodeIsAsked_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("risposta lenta") << "slow" << "Tempo di attesa scaduto: ";
+        QTest::newRow("connessione chiusa a metà") << "cut" << "Errore di comunicazione con ";
+    }
+    void sidiFaultsWhileTheBookingCodeIsAsked()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(QString, messaggio);
+        QTemporaryDir sim;
+        QFile pw(sim.filePath(QStringLiteral("sidi.pw")));
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("demo\n");
+        pw.close();
+        QProcess simulatore;
+        simulatore.start(programma(QStringLiteral("sidisim")),
+                         {"--inject", guasto, "--delay", "4000", "--write-config", sim.filePath(QStringLiteral("sidi.ini"))});
+        QVERIFY(simulatore.waitForReadyRead(30000));
+        // A school may shorten the wait for SIDI in the configuration.
+        QFile ini(sim.filePath(QStringLiteral("sidi.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QByteArray testo = ini.readAll();
+        ini.close();
+        testo.replace("[SIDI]\n", "[SIDI]\nTimeoutRicezione=1\n");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(testo);
+        ini.close();
+
+        const QString uscita = m_dir.filePath(QStringLiteral("sidi-") + guasto);
+        const Esito e = esegui(QStringLiteral("Dok"),
+                               esporta(uscita) + QStringList{"--force-booking", "--sidi-user", "demo",
+                                                             "--sidi-password-file", pw.fileName(), "--sidi-config",
+                                                             ini.fileName()},
+                               m_dir.path());
+        simulatore.kill();
+        simulatore.waitForFinished();
+        QCOMPARE(e.codice, 1);
+        QVERIFY2(e.err.contains(QStringLiteral("Errore: ") + messaggio), qPrintable(e.err));
+        QVERIFY(e.out.isEmpty());
+        QVERIFY(QDir(uscita).entryList(QDir::Files).isEmpty());
+        QVERIFY(fileDiLavoro().isEmpty());
+        qInfo().noquote() << "SIDI" << guasto << ":" << e.err.mid(e.err.indexOf(QStringLiteral("Errore: ")));
+        // The code stored before the fault is the one the next run uses.
+        const Esito dopo = esegui(QStringLiteral("Dok"), esporta(m_dir.filePath(QStringLiteral("dopo-sidi"))), m_dir.path());
+        QVERIFY2(dopo.codice == 0, qPrintable(dopo.err));
+        QVERIFY(TZip::Entries(dopo.out.trimmed()).first().startsWith(QStringLiteral("##XXIC00000XABCDE")));
     }
 
     void cleanupTestCase()
