@@ -3,6 +3,7 @@
 // Runs the programs of the build as a script would: a real process, its exit
 // code, stdout and stderr.
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -53,4 +54,11 @@ inline Esito esegui(const QString &nome, const QStringList &argomenti, const QSt
     QProcess p;
     avvia(p, nome, argomenti, cartella, nelFiglio);
     return attendi(p);
+}
+
+// Writes a small file the test hands to a program (a password, a fixture).
+inline bool scriviFile(const QString &path, const QByteArray &testo)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(testo) == testo.size();
 }

@@ -194,10 +194,8 @@ private slots:
         QFETCH(QString, guasto);
         QFETCH(QString, messaggio);
         QTemporaryDir sim;
-        QFile pw(sim.filePath(QStringLiteral("sidi.pw")));
-        QVERIFY(pw.open(QIODevice::WriteOnly));
-        pw.write("demo\n");
-        pw.close();
+        const QString pw = sim.filePath(QStringLiteral("sidi.pw"));
+        QVERIFY(scriviFile(pw, "demo\n"));
         QProcess simulatore;
         simulatore.start(programma(QStringLiteral("sidisim")),
                          {"--inject", guasto, "--delay", "4000", "--write-config", sim.filePath(QStringLiteral("sidi.ini"))});
@@ -208,14 +206,12 @@ private slots:
         QByteArray testo = ini.readAll();
         ini.close();
         testo.replace("[SIDI]\n", "[SIDI]\nTimeoutRicezione=1\n");
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(testo);
-        ini.close();
+        QVERIFY(scriviFile(ini.fileName(), testo));
 
         const QString uscita = m_dir.filePath(QStringLiteral("sidi-") + guasto);
         const Esito e = esegui(QStringLiteral("Dok"),
                                esporta(uscita) + QStringList{"--force-booking", "--sidi-user", "demo",
-                                                             "--sidi-password-file", pw.fileName(), "--sidi-config",
+                                                             "--sidi-password-file", pw, "--sidi-config",
                                                              ini.fileName()},
                                m_dir.path());
         simulatore.kill();

@@ -11,6 +11,7 @@
 #include "TZip.h"
 #include "TfmQxLogin.h"
 #include "../export/FileDiProva.h"
+#include "../suite/ModaleDiProva.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,26 +31,6 @@
 namespace {
 
 const char kTimbro[] = "201609301230";
-
-// Runs `act` on the next modal window that opens, once it is shown.
-void onNextModal(std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextModal(act);
-            return;
-        }
-        act(w);
-    });
-}
-
-void scriviFile(const QString &path, const QByteArray &testo)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(testo);
-}
 
 // The entries of an archive with the run's time stamp replaced by a fixed one,
 // each with its sorted lines.
@@ -135,7 +116,7 @@ private slots:
         QFETCH(int, uscita);
         QFETCH(QString, messaggio);
         const QString sbagliata = percorso(QStringLiteral("sbagliata.pw"));
-        scriviFile(sbagliata, "sbagliata\n");
+        QVERIFY(scriviFile(sbagliata, "sbagliata\n"));
         argomenti[1] = m_server->Database(argomenti.at(1));
         argomenti.replaceInStrings(QRegularExpression(QStringLiteral("^PW$")), m_server->PasswordFile());
         argomenti.replaceInStrings(QRegularExpression(QStringLiteral("^BAD$")), sbagliata);
@@ -219,7 +200,7 @@ private slots:
         QStringList opzioni = esporta(indirizzo, QStringLiteral("XXIC00000X"), percorso(QStringLiteral("login")));
         if (!password.isEmpty()) {
             const QString file = percorso(QStringLiteral("login.pw"));
-            scriviFile(file, password);
+            QVERIFY(scriviFile(file, password));
             opzioni[opzioni.indexOf(QStringLiteral("--password-file")) + 1] = file;
         }
         const Esito e = esegui(QStringLiteral("Dok"), opzioni, m_dir.path());
@@ -272,9 +253,9 @@ private slots:
     void twoExportsAtOnceAndTheStoredBookingCode()
     {
         QTemporaryDir sim;
-        scriviFile(sim.filePath(QStringLiteral("fixture.json")),
-                   R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIC00000X": "QW7RT" } })");
-        scriviFile(sim.filePath(QStringLiteral("sidi.pw")), "Pw.2016\n");
+        QVERIFY(scriviFile(sim.filePath(QStringLiteral("fixture.json")),
+                   R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIC00000X": "QW7RT" } })"));
+        QVERIFY(scriviFile(sim.filePath(QStringLiteral("sidi.pw")), "Pw.2016\n"));
         QProcess simulatore;
         simulatore.start(programma(QStringLiteral("sidisim")),
                          {"--fixture", sim.filePath(QStringLiteral("fixture.json")), "--write-config",
