@@ -2,6 +2,7 @@
 
 #include "DatabaseVersion.h"
 #include "FirebirdDatabase.h"
+#include "TQxArresto.h"
 #include "TQxInteraction.h"
 #include "TQxParam.h"
 
@@ -95,7 +96,10 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
     QString why;
     {
         QSqlDatabase db = schooldb::addConnection(m_connectionName, Database, UserName, login->Password);
-        if (!db.open()) {
+        const bool aperto = db.open();
+        // The engine's first call installs its own signal handlers: ours go back on top.
+        TQxArresto::Riafferma();
+        if (!aperto) {
             // The driver's text is the engine's English; ask the engine what went wrong.
             why = schooldb::openProblem(Database, UserName, login->Password);
             if (why.isEmpty())
@@ -110,6 +114,28 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
     return true;
 }
 
+bool TQxSQLConnection::InterrottaDalMotore(const QSqlError &Errore)
+{
+    // The engine's messages when it shut down (fb_shutdown, a database shut down
+    // by its administrator) and when a statement runs on the connection it cut.
+    const QString testo = Errore.databaseText();
+    return testo.contains(QLatin1String("shutdown"), Qt::CaseInsensitive)
+        || testo.contains(QLatin1String("no active connection"), Qt::CaseInsensitive)
+        || testo.contains(QLatin1String("Killed by database administrator"), Qt::CaseInsensitive);
+}
+
+QString TQxSQLConnection::TestoErrore(const QSqlError &Errore)
+{
+    if (InterrottaDalMotore(Errore))
+        return QStringLiteral("Connessione al database interrotta.");
+    // SQL code -902: the engine or the link to it failed (server stopped, network
+    // down), not the statement; the driver's text alone is English.
+    if (Errore.nativeErrorCode() == QLatin1String("-902"))
+        return QStringLiteral("Il collegamento al database si è interrotto (server fermo o rete assente).\r\n")
+               + Errore.text().trimmed();
+    return Errore.text().trimmed();
+}
+
 bool TQxSQLConnection::VersionAccepted(TQxInteraction &interaction)
 {
     // Every query is gone before Fail closes the connection.
@@ -122,19 +148,19 @@ bool TQxSQLConnection::VersionAccepted(TQxInteraction &interaction)
         if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TVER_VERSIONE'"))
             || !query.next())
             failure = QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
-                          .arg(Database, query.lastError().text());
+                          .arg(Database, TestoErrore(query.lastError()));
         else if (query.value(0).toInt() == 0)
             failure = QStringLiteral("Il database %1 non è un database della scuola oppure è di una versione troppo "
                                      "vecchia.")
                           .arg(Database);
         else if (!query.prepare(QStringLiteral("SELECT SVERNUMERO FROM TVER_VERSIONE WHERE SVERCODDB = :SVERCODDB")))
             failure = QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
-                          .arg(Database, query.lastError().text());
+                          .arg(Database, TestoErrore(query.lastError()));
         else {
             query.bindValue(QStringLiteral(":SVERCODDB"), DatabaseCode);
             if (!query.exec())
                 failure = QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
-                              .arg(Database, query.lastError().text());
+                              .arg(Database, TestoErrore(query.lastError()));
             // Several rows for the code: the highest counts.
             while (failure.isEmpty() && query.next()) {
                 const QString version = query.value(0).toString().trimmed();

@@ -1,11 +1,13 @@
 // Dok: the export client. With --batch it runs one export without windows
 // (see TDokBatch.h); otherwise it opens the main window.
 #include "DokSidiLogin.h"
+#include "QxChiudiAllArresto.h"
 #include "SidiConfig.h"
 #include "TDokBatch.h"
 #include "TDokDialoghi.h"
 #include "TDokFinestre.h"
 #include "TQxConsole.h"
+#include "TQxArresto.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
 #include "TQxTraduzioni.h"
@@ -31,12 +33,15 @@ int main(int argc, char *argv[])
         TQxQtMessages::KeepOffStderr();
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
+        TQxArresto::Installa();
         return TDokBatch::Esegui(app.arguments());
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dok"));
     TQxTraduzioni::Carica(app);
+    TQxArresto::Installa();
+    QxChiudiAllArresto();
     TQxWidgetInteraction io;
     try {
         sidi::SidiConfig::setCurrent(
@@ -57,5 +62,6 @@ int main(int argc, char *argv[])
         TDokDialoghi::Registra(io, xqoMain.Connection());
     TDokFinestre::Registra(io);
     fmDokMain.show();
-    return app.exec();
+    const int codice = app.exec();
+    return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
 }

@@ -1,5 +1,7 @@
 #include "TDokSql.h"
 
+#include "TQxSQLConnection.h"
+
 #include <QSqlError>
 
 #include <stdexcept>
@@ -10,13 +12,8 @@ namespace TDokSql {
 // the operator still has to learn that the statement did not run.
 void Errore(const QSqlQuery &query, const QSqlDatabase &Db)
 {
-    QString testo = query.lastError().text().trimmed();
-    // SQL code -902: the engine or the link to it failed (server stopped, network
-    // down), not the statement; the driver's text alone is English.
-    if (query.lastError().nativeErrorCode() == QLatin1String("-902"))
-        testo = QStringLiteral("Il collegamento al database si è interrotto (server fermo o rete assente).\r\n")
-                + testo;
-    else if (testo.isEmpty())
+    QString testo = TQxSQLConnection::TestoErrore(query.lastError());
+    if (testo.isEmpty())
         testo = Db.isOpen() ? QStringLiteral("Errore del database nell'esecuzione dell'istruzione SQL.")
                             : QStringLiteral("Connessione al database non aperta.");
     throw std::runtime_error(testo.toUtf8().toStdString());
