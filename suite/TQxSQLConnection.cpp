@@ -128,9 +128,12 @@ QString TQxSQLConnection::TestoErrore(const QSqlError &Errore)
 {
     if (InterrottaDalMotore(Errore))
         return QStringLiteral("Connessione al database interrotta.");
-    // SQL code -902: the engine or the link to it failed (server stopped, network
-    // down), not the statement; the driver's text alone is English.
-    if (Errore.nativeErrorCode() == QLatin1String("-902"))
+    // The link to a server lost (server stopped, network down), not the statement:
+    // the driver's text alone is the engine's English.
+    const QString motore = Errore.databaseText();
+    if (motore.contains(QLatin1String("reading data from the connection"), Qt::CaseInsensitive)
+        || motore.contains(QLatin1String("writing data to the connection"), Qt::CaseInsensitive)
+        || motore.contains(QLatin1String("Unable to complete network request"), Qt::CaseInsensitive))
         return QStringLiteral("Il collegamento al database si è interrotto (server fermo o rete assente).\r\n")
                + Errore.text().trimmed();
     return Errore.text().trimmed();
