@@ -227,7 +227,8 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         throw SoapError(SoapError::Kind::ProxyAuthentication,
                         QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate"));
     }
-    if (response.status == 0) {
+    // The connection lost after the headers: what came is no answer.
+    if (response.status == 0 || (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)) {
         throw SoapError(SoapError::Kind::Transport,
                         QStringLiteral("Errore di comunicazione con %1: %2").arg(where, errorText));
     }

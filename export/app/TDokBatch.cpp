@@ -212,6 +212,19 @@ bool Richiesto(const QStringList &arguments)
     return arguments.contains(QStringLiteral("--batch"));
 }
 
+bool AiutoRichiesto(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+}
+
+QString TestoAiuto()
+{
+    return QStringLiteral("Dok: comunicazioni SIDI della scuola.\n"
+                          "Con le finestre: Dok [--sidi-config FILE]\n"
+                          "Senza finestre, per gli script:\n")
+           + QString::fromUtf8(kTestoUso);
+}
+
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     Opzioni o;

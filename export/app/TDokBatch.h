@@ -29,6 +29,12 @@ enum Uscita : int {
 // True when the command line asks for batch mode.
 bool Richiesto(const QStringList &arguments);
 
+// True when the command line asks for the help text (--help or -h).
+bool AiutoRichiesto(const QStringList &arguments);
+
+// How to start the program, with windows and without.
+QString TestoAiuto();
+
 // Runs the export the arguments describe (arguments[0] is the program).
 int Esegui(const QStringList &arguments, std::FILE *out = stdout, std::FILE *err = stderr);
 
