@@ -126,7 +126,10 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         request.setRawHeader(line.first, line.second);
     if (url.scheme() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCa);
+        // The system's list is read and parsed from disk on every call to
+        // systemCaCertificates(): once per process is enough.
+        static const QList<QSslCertificate> sistema = QSslConfiguration::systemCaCertificates();
+        tls.setCaCertificates(sistema + m_extraCa);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
     }
