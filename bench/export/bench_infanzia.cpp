@@ -103,11 +103,19 @@ int main(int argc, char *argv[])
                                 tmp);
         if (m.uscita != 0)
             throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(m.uscita));
+        // What every run pays before the site's data: the engine's attach, the
+        // year list and the site list of the whole institute (a code that no
+        // site has ends the run right after it).
+        const Misura avvio = esegui(dok,
+                                    {"--batch", "--database", db, "--user", "SYSDBA", "--year", kAnno, "--kind",
+                                     "1", "--site", "XXAA99999X", "--output", uscita},
+                                    tmp);
         riga("infanzia_wall_s", alunni, m.secondi, "s");
         riga("floor_fetch_s", alunni, piano, "s");
         riga("infanzia_over_floor", alunni, m.secondi / piano, "x (goal <= 1.5)");
         riga("flows_in_process_s", alunni, soloFlussi.first, "s");
         riga("flows_over_floor", alunni, soloFlussi.first / piano, "x");
+        riga("startup_and_site_list_s", alunni, avvio.secondi, "s");
         riga("infanzia_peak_rss_mb", alunni, double(m.piccoKb) / 1024.0, "MB");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_infanzia: %s\n", e.what());

@@ -143,14 +143,19 @@ const QString TDokFlussiInfanzia::SqlAlunni =
                      "WHERE ans.sAnsAnnoDesc = :sAnsAnnoDesc AND sit.ISITORDINE = 1 "
                      "AND COALESCE(cls.LCLSSERALE,0) = 0 AND sinfo.SSEDINFCODMECC = :MECC_COD /*FLT_CLS*/");
 
-// SitProg counts the pupil's situations in the classes of the same site group.
+// SitProg counts the pupil's situations in the classes of the same site group;
+// the "+ 0" makes Firebird go from the pupil's few situations to their classes
+// instead of from every class of the site group (ten times faster).
+// The left join of the plan's study address comes after the inner joins, which
+// do not use it: placed between them it keeps Firebird from starting at the
+// year's situations and makes it read every situation of the database.
 const QString TDokFlussiInfanzia::SqlSituazioni = QStringLiteral(
     "SELECT DISTINCT sit.DSITTRARIT AS DataTrasferimento, SIT.ISITNORESETT AS OreSettimanali, "
     "sit.IANAID AS IDAlunno, Ans.IANSVALORE AS AnnoScolastico, "
     "(SELECT CASE WHEN COUNT(*) < 10 THEN '000' || COUNT(*) WHEN COUNT(*) < 100 THEN '00' || COUNT(*) END "
     "FROM TSIT_SITUAZIONI s INNER JOIN TCLSPST p ON p.ICLSPSTID = s.ICLSPSTID "
     "INNER JOIN TCLS_CLASSI c ON c.ICLSID = p.ICLSID "
-    "WHERE s.IANAID = sit.IANAID AND c.idwgsedid = cls.idwgsedid) AS SitProg, "
+    "WHERE s.IANAID = sit.IANAID AND c.idwgsedid + 0 = cls.idwgsedid) AS SitProg, "
     "CAST(:ID_SCUOLA AS INTEGER) AS IDScuola, NULL AS DataInizioFrequenza, dwgsed.ISEDID AS IDSede, "
     "COALESCE(sez.SSEZLDESC, sez.SSEZSDESC) AS DenominazioneSezione, "
     "CASE WHEN patt.istaattid = 3 THEN 1 WHEN patt.istaattid IN (2, 9) THEN 4 ELSE NULL END AS FlagTrasferito "
@@ -159,12 +164,12 @@ const QString TDokFlussiInfanzia::SqlSituazioni = QStringLiteral(
     "INNER JOIN TCLS_CLASSI cls ON cls.ICLSID = cp.ICLSID "
     "INNER JOIN TACS_ANNICORSO acs ON acs.IACSID = cls.IACSID "
     "INNER JOIN TIND_INDIRIZZO indcls ON indcls.IINDID = cls.IINDID "
-    "LEFT JOIN TIND_INDIRIZZO indpst ON indpst.IINDID = pst.IINDID "
     "INNER JOIN TSEZ_SEZIONI sez ON sez.ISEZID = cls.ISEZID "
     "INNER JOIN VANS_ANNISCOLAST Ans ON Ans.DANSVELTAINIZIO = Sit.DSTART "
     "INNER JOIN TDWGSED dwgsed ON dwgsed.IDWGSEDID = cls.IDWGSEDID "
     "INNER JOIN TSEDINF_SEDEINFO sinfo ON sinfo.ISEDID = dwgsed.ISEDID "
     "INNER JOIN TSCOD_CODICETEVO cod ON sinfo.SSEDINFCODMECC = cod.SSCODMECC "
+    "LEFT JOIN TIND_INDIRIZZO indpst ON indpst.IINDID = pst.IINDID "
     "LEFT JOIN TCRE_CREDITI cre ON cre.ISITID = sit.ISITID "
     "LEFT JOIN TSITOBF sobf ON sobf.ISITID = sit.ISITID "
     "LEFT JOIN TOBF_OBBFORMATIVO obf ON obf.IOBFID = sobf.IOBFID "
