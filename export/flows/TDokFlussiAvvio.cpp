@@ -2,15 +2,11 @@
 
 #include "TDokContesto.h"
 #include "TDokFlusso.h"
-#include "TDokSql.h"
 #include "TDokUtil.h"
 #include "TdmDokDataSetsAnagrafe.h"
 #include "TdmDokDataSetsRilevazioni.h"
 
-#include <QDate>
-#include <QHash>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -261,42 +257,10 @@ void TDokFlussiAvvio::EsportaScuola(TDokContesto &Ctx, const QString &CodPrenota
 void TDokFlussiAvvio::EsportaAlunni(TDokContesto &Ctx, int IdSede, const QString &CodMecc,
                                     const QString &AnnoScolastico, const QString &CodPrenotazione)
 {
-    Table &t = Ctx.Anagrafe.cdsAlunni;
-    Table &scuola = Ctx.Anagrafe.cdsScuola;
     QSqlQuery q;
     apriFlusso(Ctx, q, SqlAlunni, IdSede, CodMecc, AnnoScolastico);
-    const QSqlRecord riga = q.record();
-    const std::vector<int> pos = Posizioni(riga, t);
-    auto col = [&](const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
-    auto src = [&](const char *nome) { return riga.indexOf(QLatin1String(nome)); };
-    const int iDataAggSogei = col("DataAggSogei"), qDataAggSogei = src("DataAggSogei");
-    const int iDataNascita = col("DataNascita"), qDataNascita = src("DataNascita");
-    const int iIDAlunno = col("IDAlunno"), qIDAlunno = src("IDAlunno");
-    const int iIndirizzo = col("Indirizzo"), qIndirizzo = src("Indirizzo");
-    const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
-    const ColonneAlunno controlli(riga);
-    Scarto scarta(t);
-    const QString chiaveScuola = QStringLiteral("IDScuola");
-
-    IdScuola idScuola(CodPrenotazione);
-    QVariantList valori;
-    while (q.next()) {
-        Ctx.MostraAvanzamento(t.recNo());
-        ValoriRiga(q, pos, valori);
-        valori[iDataAggSogei] = DataIso(q.value(qDataAggSogei));
-        valori[iDataNascita] = DataIso(q.value(qDataNascita));
-        valori[iIDAlunno] = TDokUtil::IdSidi(Testo(q.value(qIDAlunno)), CodPrenotazione);
-        valori[iIndirizzo] = Testo(q.value(qIndirizzo)).remove(QLatin1Char('|'));
-        valori[iIDScuola] = TDokUtil::VerificaRiferimento(scuola, chiaveScuola,
-                                                          idScuola(q.value(qIDScuola)),
-                                                          Ctx.RiferimentiMancanti);
-        t.append(valori);
-
-        controlli.Controlla(q, scarta);
-        TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
-    }
-    ControllaLettura(Ctx, q);
-    TDokUtil::ControllaObbligatori(t, ColonneAlunno::Obbligatori(), CodPrenotazione);
+    RecordAlunni(Ctx, q, Ctx.Anagrafe.cdsAlunni, Ctx.Anagrafe.cdsScuola, CodPrenotazione,
+                 {QStringLiteral("DataAggSogei"), QStringLiteral("DataNascita")});
 }
 
 void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QString &CodMecc,

@@ -359,37 +359,10 @@ void TDokFlussiInfanzia::EsportaSezioniInf(TDokContesto &Ctx, int IdSede, const 
 void TDokFlussiInfanzia::EsportaAlunniInf(TDokContesto &Ctx, int IdSede, const QString &CodMecc,
                                           const QString &AnnoScolastico, const QString &CodPrenotazione)
 {
-    Table &t = Ctx.Anagrafe.cdsAluInf;
     QSqlQuery q;
     Apri(Ctx, q, SqlAlunni, valoriFlusso(IdSede, CodMecc, AnnoScolastico));
-    const QSqlRecord riga = q.record();
-    const std::vector<int> pos = Posizioni(riga, t);
-    auto col = [&](const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
-    auto src = [&](const char *nome) { return riga.indexOf(QLatin1String(nome)); };
-    const int iDataNascita = col("DataNascita"), qDataNascita = src("DataNascita");
-    const int iIDAlunno = col("IDAlunno"), qIDAlunno = src("IDAlunno");
-    const int iIndirizzo = col("Indirizzo"), qIndirizzo = src("Indirizzo");
-    const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
-    const ColonneAlunno controlli(riga);
-    Scarto scarta(t);
-    const QString chiaveScuola = QStringLiteral("IDScuola");
-
-    IdScuola idScuola(CodPrenotazione);
-    QVariantList valori;
-    while (q.next()) {
-        Ctx.MostraAvanzamento(t.recNo());
-        ValoriRiga(q, pos, valori);
-        valori[iDataNascita] = DataIso(q.value(qDataNascita));
-        valori[iIDAlunno] = TDokUtil::IdSidi(Testo(q.value(qIDAlunno)), CodPrenotazione);
-        valori[iIndirizzo] = Testo(q.value(qIndirizzo)).remove(QLatin1Char('|'));
-        valori[iIDScuola] = TDokUtil::VerificaRiferimento(Ctx.Anagrafe.cdsScuInf, chiaveScuola,
-                                                          idScuola(q.value(qIDScuola)), Ctx.RiferimentiMancanti);
-        t.append(valori);
-        controlli.Controlla(q, scarta);
-        TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
-    }
-    ControllaLettura(Ctx, q);
-    TDokUtil::ControllaObbligatori(t, ColonneAlunno::Obbligatori(), CodPrenotazione);
+    RecordAlunni(Ctx, q, Ctx.Anagrafe.cdsAluInf, Ctx.Anagrafe.cdsScuInf, CodPrenotazione,
+                 {QStringLiteral("DataNascita")});
 }
 
 void TDokFlussiInfanzia::EsportaSituazioniInf(TDokContesto &Ctx, int IdSede, const QString &CodMecc,

@@ -80,37 +80,6 @@ void Scarto::operator()(const QString &Messaggio, bool Accoda)
     m_t.post();
 }
 
-ColonneAlunno::ColonneAlunno(const QSqlRecord &Riga)
-    : m_nascita(Riga.indexOf(QStringLiteral("CodComuneNascita")))
-    , m_stato(Riga.indexOf(QStringLiteral("StatoNascita")))
-    , m_residenza(Riga.indexOf(QStringLiteral("CodComuneResidenza")))
-    , m_cittadinanza1(Riga.indexOf(QStringLiteral("CodCittadinanza1")))
-    , m_cap(Riga.indexOf(QStringLiteral("CodCap")))
-{
-}
-
-void ColonneAlunno::Controlla(const QSqlQuery &Query, Scarto &Scarta) const
-{
-    const QString nascita = Testo(Query.value(m_nascita));
-    const QString stato = Testo(Query.value(m_stato));
-    const QString residenza = Testo(Query.value(m_residenza));
-    if (nascita.isEmpty() && stato.isEmpty())
-        Scarta(QStringLiteral("Codice castastale comune di nascita"), false);
-    if (residenza.isEmpty())
-        Scarta(QStringLiteral("Codice castastale comune di residenza"), true);
-    if (Testo(Query.value(m_cittadinanza1)).contains(QLatin1Char('#')) && !stato.contains(QLatin1Char('#')))
-        Scarta(QStringLiteral("Prima cittadinanza non valida"), true);
-    if (residenza.toUpper() != QLatin1String("EEEE") && Testo(Query.value(m_cap)).trimmed().isEmpty())
-        Scarta(QStringLiteral("Cap indirizzo di residenza mancante"), true);
-}
-
-QStringList ColonneAlunno::Obbligatori()
-{
-    return {QStringLiteral("DataNascita"), QStringLiteral("FlagCodFiscFittizio"), QStringLiteral("CodFiscAlunno"),
-            QStringLiteral("CodCittadinanza1"), QStringLiteral("Indirizzo"), QStringLiteral("Cognome"),
-            QStringLiteral("Nome"), QStringLiteral("Sesso"), QStringLiteral("IDAlunno")};
-}
-
 const QString &IdScuola::operator()(const QVariant &v)
 {
     const int id = v.isNull() ? -1 : v.toInt();
@@ -120,6 +89,60 @@ const QString &IdScuola::operator()(const QVariant &v)
         m_fatto = true;
     }
     return m_testo;
+}
+
+void RecordAlunni(TDokContesto &Ctx, QSqlQuery &q, dataset::Table &t, dataset::Table &Scuola,
+                  const QString &CodPrenotazione, const QStringList &Date)
+{
+    const QSqlRecord riga = q.record();
+    const std::vector<int> pos = Posizioni(riga, t);
+    auto col = [&](const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
+    auto src = [&](const char *nome) { return riga.indexOf(QLatin1String(nome)); };
+    std::vector<std::pair<int, int>> date;
+    for (const QString &d : Date)
+        date.emplace_back(t.fieldIndex(d), riga.indexOf(d));
+    const int iIDAlunno = col("IDAlunno"), qIDAlunno = src("IDAlunno");
+    const int iIndirizzo = col("Indirizzo"), qIndirizzo = src("Indirizzo");
+    const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
+    const int qNascita = src("CodComuneNascita"), qStato = src("StatoNascita");
+    const int qResidenza = src("CodComuneResidenza"), qCittadinanza1 = src("CodCittadinanza1");
+    const int qCap = src("CodCap");
+    Scarto scarta(t);
+    const QString chiaveScuola = QStringLiteral("IDScuola");
+
+    IdScuola idScuola(CodPrenotazione);
+    QVariantList valori;
+    while (q.next()) {
+        Ctx.MostraAvanzamento(t.recNo());
+        ValoriRiga(q, pos, valori);
+        for (const auto &[i, c] : date)
+            valori[i] = DataIso(q.value(c));
+        valori[iIDAlunno] = TDokUtil::IdSidi(Testo(q.value(qIDAlunno)), CodPrenotazione);
+        valori[iIndirizzo] = Testo(q.value(qIndirizzo)).remove(QLatin1Char('|'));
+        valori[iIDScuola] = TDokUtil::VerificaRiferimento(Scuola, chiaveScuola, idScuola(q.value(qIDScuola)),
+                                                          Ctx.RiferimentiMancanti);
+        t.append(valori);
+
+        const QString nascita = Testo(q.value(qNascita));
+        const QString stato = Testo(q.value(qStato));
+        const QString residenza = Testo(q.value(qResidenza));
+        if (nascita.isEmpty() && stato.isEmpty())
+            scarta(QStringLiteral("Codice castastale comune di nascita"), false);
+        if (residenza.isEmpty())
+            scarta(QStringLiteral("Codice castastale comune di residenza"), true);
+        if (Testo(q.value(qCittadinanza1)).contains(QLatin1Char('#')) && !stato.contains(QLatin1Char('#')))
+            scarta(QStringLiteral("Prima cittadinanza non valida"), true);
+        if (residenza.toUpper() != QLatin1String("EEEE") && Testo(q.value(qCap)).trimmed().isEmpty())
+            scarta(QStringLiteral("Cap indirizzo di residenza mancante"), true);
+        TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
+    }
+    ControllaLettura(Ctx, q);
+    TDokUtil::ControllaObbligatori(t,
+                                   {QStringLiteral("DataNascita"), QStringLiteral("FlagCodFiscFittizio"),
+                                    QStringLiteral("CodFiscAlunno"), QStringLiteral("CodCittadinanza1"),
+                                    QStringLiteral("Indirizzo"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                                    QStringLiteral("Sesso"), QStringLiteral("IDAlunno")},
+                                   CodPrenotazione);
 }
 
 } // namespace TDokFlusso

@@ -60,20 +60,14 @@ private:
     int m_campo;
 };
 
-// The row checks of a pupil record, the same in both start-of-year exports:
-// birth place, residence, first citizenship, postal code, in this order (the
-// first replaces the reason, the others append to it).
-class ColonneAlunno
-{
-public:
-    explicit ColonneAlunno(const QSqlRecord &Riga);
-    void Controlla(const QSqlQuery &Query, Scarto &Scarta) const;
-    // The pupil record's mandatory columns.
-    static QStringList Obbligatori();
-
-private:
-    int m_nascita, m_stato, m_residenza, m_cittadinanza1, m_cap;
-};
+// The pupil records of both start-of-year exports, from their open query: one
+// record per row, Date read as dates, the pupil id after the booking code, the
+// address without "|", the school id checked against Scuola; then the row
+// checks (birth place, residence, first citizenship, postal code, in this
+// order: the first replaces the reason, the others append to it) and the
+// mandatory columns.
+void RecordAlunni(TDokContesto &Ctx, QSqlQuery &Query, dataset::Table &Tabella, dataset::Table &Scuola,
+                  const QString &CodPrenotazione, const QStringList &Date);
 
 // The SIDI school id of a site id. Every row of a flow carries the same site,
 // so the text is made once and kept.
