@@ -5,6 +5,7 @@
 #include "SqlScript.h"
 #include "TZip.h"
 #include "../FileDiProva.h"
+#include "DokInBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +16,7 @@
 #include <QTest>
 
 
-namespace {
-
-struct Esito
-{
-    int codice = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Esito = EsitoDok;
 
 class TestDokBatch : public QObject
 {
@@ -36,18 +28,7 @@ class TestDokBatch : public QObject
 
     Esito dok(const QStringList &opzioni, const QString &cartellaLavoro = QString())
     {
-        QProcess p;
-        if (!cartellaLavoro.isEmpty())
-            p.setWorkingDirectory(cartellaLavoro);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp);
-        env.insert(QStringLiteral("SIDILINK_MAIN_DIR"), m_dir.filePath(QStringLiteral("main")));
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Dok"), opzioni);
-        if (!p.waitForFinished(240000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
+        return dokInBatch(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")), cartellaLavoro);
     }
 
     QStringList base(const QString &uscita, const QString &sede = QStringLiteral("XXIC00000X"),

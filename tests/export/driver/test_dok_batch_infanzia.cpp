@@ -2,9 +2,9 @@
 // fixture school, its exit codes, its stdout and stderr, and what it leaves on disk.
 #include "DemoData.h"
 #include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TZip.h"
-#include "../FileDiProva.h"
+#include "../BasiDiProva.h"
+#include "DokInBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +17,7 @@
 
 namespace {
 
-struct Esito
-{
-    int codice = -1;
-    QString out;
-    QString err;
-};
+using Esito = EsitoDok;
 
 const QString kPrefissoArchivio = QStringLiteral("AVVIOSCUOLAINFANZIA_XXAA00000X_");
 
@@ -38,16 +33,7 @@ class TestDokBatchInfanzia : public QObject
 
     Esito dok(const QStringList &opzioni)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp);
-        env.insert(QStringLiteral("SIDILINK_MAIN_DIR"), m_dir.filePath(QStringLiteral("main")));
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Dok"), opzioni);
-        if (!p.waitForFinished(240000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+        return dokInBatch(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")));
     }
 
     QStringList base(const QString &uscita, const QString &db = QString())
@@ -134,12 +120,9 @@ private slots:
     // program; the code has two sites, so the chooser is answered.
     void archiveHoldsTheExpectedRecordFiles()
     {
-        const QString casi =
-            qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/infanzia/");
+        const QString casi = cartellaCasi() + QStringLiteral("infanzia/");
         const QString db = m_dir.filePath(QStringLiteral("infanzia.fdb"));
-        const QString script = QString::fromUtf8(leggi(casi + QStringLiteral("fixture.sql")));
-        schooldb::createSchoolDatabase(db, schooldb::kDefaultUser, QString(),
-                                       [&](QSqlDatabase &c) { schooldb::runSqlScript(c, script); });
+        creaDatabaseDiProva(db, QStringLiteral("infanzia"));
         const QString uscita = m_dir.filePath(QStringLiteral("infanzia"));
         const Esito e =
             dok(base(uscita, db) + QStringList{"--on-rejected", "continue", "--site-id", "5", "--school-type", "MATERNA"});

@@ -1,13 +1,11 @@
 // One press of "&Esporta" for the infanzia kind on the fixture school, driven
 // by the scripted interaction: the archive and its files byte for byte, and the
 // ways a run ends without one.
-#include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TDokDomande.h"
 #include "TDokDriver.h"
 #include "TQxScriptedInteraction.h"
 #include "TZip.h"
-#include "../FileDiProva.h"
+#include "../BasiDiProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +22,6 @@ QVariantMap tipoScuola(bool ok)
     return {{QStringLiteral("Ok"), ok}, {QStringLiteral("Tipo"), QStringLiteral("MATERNA")}};
 }
 
-QString cartellaCaso()
-{
-    return qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/infanzia/");
-}
-
 } // namespace
 
 class TestDriverInfanzia : public QObject
@@ -36,22 +29,11 @@ class TestDriverInfanzia : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    BasiDiProva m_basi{m_dir.path()};
     QSqlDatabase m_conn;
-    int m_basi = 0;
 
     // A fixture database, then Altro (SQL statements).
-    QSqlDatabase database(const QString &Altro = QString())
-    {
-        const QString nome = QStringLiteral("driverinf%1").arg(m_basi++);
-        const QString path = m_dir.filePath(nome + QStringLiteral(".fdb"));
-        const QString script = QString::fromUtf8(leggi(cartellaCaso() + QStringLiteral("fixture.sql")));
-        schooldb::createSchoolDatabase(path, schooldb::kDefaultUser, QString(), [&](QSqlDatabase &db) {
-            schooldb::runSqlScript(db, script);
-            if (!Altro.isEmpty())
-                schooldb::runSqlScript(db, Altro);
-        });
-        return schooldb::openSchoolDatabase(nome, path);
-    }
+    QSqlDatabase database(const QString &Altro = QString()) { return m_basi.Nuova(QStringLiteral("infanzia"), Altro); }
 
     static TDokDriver::Richiesta richiesta(TDokDriver &d, int tipo = 1)
     {
@@ -128,7 +110,7 @@ private slots:
         QCOMPARE(TZip::Entries(archivio), voci);
         for (const QString &v : voci) {
             const QByteArray fatto = TZip::Read(archivio, v);
-            const QByteArray voluto = leggi(cartellaCaso() + QStringLiteral("expected/") + v);
+            const QByteArray voluto = leggi(cartellaCasi() + QStringLiteral("infanzia/expected/") + v);
             QCOMPARE(fatto.size(), voluto.size());
             QCOMPARE(righe(fatto), righe(voluto));
         }

@@ -2,8 +2,6 @@
 // fill the record tables, the writer writes the files, and both are compared
 // with what the records must be.
 
-#include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TDokContesto.h"
 #include "TDokFlussiInfanzia.h"
 #include "TDokLogScarti.h"
@@ -11,7 +9,7 @@
 #include "TQxScriptedInteraction.h"
 #include "TdmDokDataSetsAnagrafe.h"
 #include "TdmDokDataSetsRilevazioni.h"
-#include "../FileDiProva.h"
+#include "../BasiDiProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +31,6 @@ const int kIdSede = 5;
 const QString kPrefisso = QStringLiteral("XXAA00000XABCDE1005201600FINORV20160401201609301230");
 const char *const kTipi[] = {"001TB_USR_AS", "004TB_USR_USER", "005TB_USR_SEDI", "006TB_ALU_SEZ_ANAG",
                              "007TB_ALU_ALUNNI", "008TB_ALU_SIT"};
-
-QString cartellaCasi()
-{
-    return qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/");
-}
 
 // The records of t whose Chiave is Valore.
 QList<dataset::Record> recordDi(const Table &t, const QString &Chiave, const QString &Valore)
@@ -77,38 +70,13 @@ class TestFlussiInfanzia : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_connessioni;
+    BasiDiProva m_basi{m_dir.path()};
 
-    // A new database with the fixture and then Altro (SQL statements).
-    QSqlDatabase database(const QString &Altro = QString())
-    {
-        const QString nome = QStringLiteral("infanzia%1").arg(m_connessioni.size());
-        const QString path = m_dir.filePath(nome + QStringLiteral(".fdb"));
-        const QString script = QString::fromUtf8(leggi(cartellaCasi() + QStringLiteral("infanzia/fixture.sql")));
-        schooldb::createSchoolDatabase(path, schooldb::kDefaultUser, QString(), [&](QSqlDatabase &db) {
-            schooldb::runSqlScript(db, script);
-            if (!Altro.isEmpty())
-                schooldb::runSqlScript(db, Altro);
-        });
-        m_connessioni.append(nome);
-        return schooldb::openSchoolDatabase(nome, path);
-    }
-    QSqlDatabase infanzia()
-    {
-        if (!m_connessioni.contains(QStringLiteral("infanzia0")))
-            return database();
-        return QSqlDatabase::database(QStringLiteral("infanzia0"));
-    }
+    QSqlDatabase database(const QString &Altro) { return m_basi.Nuova(QStringLiteral("infanzia"), Altro); }
+    QSqlDatabase infanzia() { return m_basi.Condivisa(QStringLiteral("infanzia")); }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void cleanupTestCase()
-    {
-        for (const QString &nome : std::as_const(m_connessioni)) {
-            QSqlDatabase::database(nome).close();
-            QSqlDatabase::removeDatabase(nome);
-        }
-    }
 
     void fileDiInfanzia();
     void scarti_data();
