@@ -84,6 +84,7 @@ private slots:
     void campi_data();
     void campi();
     void logDegliScarti();
+    void logDelleSedi();
     void statoEsportazione();
     void erroriCheFermano_data();
     void erroriCheFermano();
@@ -263,6 +264,23 @@ void TestFlussiInfanzia::logDegliScarti()
           QStringLiteral("  - Campo obbligatorio mancante: SitProg") + a + QStringLiteral("IDAlunno: ABCDE9\r\n")})
         QVERIFY2(log.ListaLog.contains(voce), qPrintable(voce));
     QVERIFY(avanzamento.contains(QStringLiteral("CONTROLLO FLUSSO: 008TB_ALU_SIT - Record 6")));
+}
+
+// A site record is never rejected by a run that reaches the log (a missing
+// value ends the run); should one be, its block names it by DenominazioneSede.
+void TestFlussiInfanzia::logDelleSedi()
+{
+    Esecuzione e(infanzia());
+    e.Esegui();
+    Table &sedi = e.Anagrafe.cdsSediInf;
+    QVERIFY(sedi.locate(QStringLiteral("DenominazioneSede"), QStringLiteral("PLESSO GIRASOLE")));
+    TDokUtil::SegnalaErrore(sedi, 2, QStringLiteral(" IDScuola -  valore: ABCDE1005"));
+    TDokLogScarti log;
+    TDokFlussiInfanzia::AggiungiErroriFlussi(e.Ctx, log, {});
+    const int i = log.ListaLog.indexOf(QStringLiteral("FLUSSO: 005TB_USR_SEDI"));
+    QCOMPARE(i, 2);
+    QCOMPARE(log.ListaLog.at(i + 1), QStringLiteral("  - Relazioni dipendenza errate:  IDScuola -  valore: ABCDE1005"
+                                                    "\r\n        DenominazioneSede: PLESSO GIRASOLE\r\n"));
 }
 
 void TestFlussiInfanzia::statoEsportazione()
