@@ -2,10 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class TDokContesto;
 class TDokLogScarti;
-
-#include <functional>
 
 // The record builders of the pre-primary (infanzia) start-of-year export, one
 // per SIDI record type, run in a fixed order because each later builder checks
