@@ -28,7 +28,7 @@ namespace {
 
 const char kTestoUso[] =
     "Uso: Dok --batch --database PATH|host[/port]:path --user NAME --year 2016/2017\n"
-    "           --kind 0 --site XXIC00000X --output DIR\n"
+    "           --kind 0|1 --site XXIC00000X --output DIR\n"
     "           [--site-id N] [--force-booking] [--school-type MEDIA]\n"
     "           [--on-rejected continue|cancel] [--log-dir DIR]\n"
     "           [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]\n"

@@ -7,7 +7,7 @@
 // Dok without windows, for scripts and checks:
 //
 //   Dok --batch --database PATH|host[/port]:path --user NAME --year 2016/2017
-//       --kind 0 --site XXIC00000X --output DIR
+//       --kind 0|1 --site XXIC00000X --output DIR
 //       [--site-id N] [--force-booking] [--school-type MEDIA]
 //       [--on-rejected continue|cancel] [--log-dir DIR]
 //       [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]

@@ -4,6 +4,7 @@
 #include "TDokControlli.h"
 #include "TDokDomande.h"
 #include "TDokFlussiAvvio.h"
+#include "TDokFlussiInfanzia.h"
 #include "TDokFrequenze.h"
 #include "TDokLogScarti.h"
 #include "TDokSql.h"
@@ -163,10 +164,10 @@ QString TDokDriver::Esporta(const Richiesta &R)
     Contesto.IdAnno = R.IdAnno;
     Contesto.UsaIdSidiInd = CaricaParamInd();
 
-    if (R.Tipo != 0)
+    if (R.Tipo > 1)
         throw std::runtime_error(
             "Questo tipo di esportazione non è ancora disponibile in questa versione del programma.");
-    if (!TDokControlli::ControllaFaseA(Contesto, R.VoceSede.left(10))) {
+    if (R.Tipo == 0 && !TDokControlli::ControllaFaseA(Contesto, R.VoceSede.left(10))) {
         io.ShowWarning(kFaseA);
         return QString();
     }
@@ -222,7 +223,10 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
     try {
         {
             CursoreOccupato cursore(Occupato);
-            TDokFlussiAvvio::EseguiAvvio(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
+            if (Contesto.TipoExport == 1)
+                TDokFlussiInfanzia::EseguiInfanzia(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
+            else
+                TDokFlussiAvvio::EseguiAvvio(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
         }
         if (!TDokUtil::SenzaErrori(Anagrafe) && !ConvalidaScarti()) {
             Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
@@ -235,16 +239,21 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
                 QStringLiteral("Impossibile creare la cartella di lavoro %1").arg(CartellaFlussi).toStdString());
         QString Timbro;
         try {
-            Anagrafe.SalvaFlussiAvvio(Timbro, QDir(CartellaFlussi).absolutePath() + QLatin1Char('/'), CodMecc,
-                                      CodPrenotazione, TDokUtil::FormattaIdScuola(IdSede), AnnoInizio,
-                                      QStringLiteral("00NF"), QStringLiteral("NORV"), QStringLiteral("20160930"), 0,
-                                      Adesso());
+            const QString cartella = QDir(CartellaFlussi).absolutePath() + QLatin1Char('/');
+            if (Contesto.TipoExport == 1)
+                Anagrafe.SalvaFlussiInfanzia(Timbro, cartella, CodMecc, CodPrenotazione,
+                                             TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00FI"),
+                                             QStringLiteral("NORV"), QStringLiteral("20160401"), 1, Adesso());
+            else
+                Anagrafe.SalvaFlussiAvvio(Timbro, cartella, CodMecc, CodPrenotazione,
+                                          TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00NF"),
+                                          QStringLiteral("NORV"), QStringLiteral("20160930"), 0, Adesso());
         } catch (const TDokNessunAlunnoValido &e) {
             // No pupil to send ends the run as a rule, not as a fault.
             io.ShowError(QString::fromUtf8(e.what()));
             return QString();
         }
-        {
+        if (Contesto.TipoExport == 0) {
             CursoreOccupato cursore(Occupato);
             MostraRiepilogo(CodMecc);
         }
@@ -275,13 +284,17 @@ bool TDokDriver::ConvalidaScarti()
         if (Contesto.MostraStato)
             Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
     };
-    log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
-    log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
-                             {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
-                              QStringLiteral("DataNascita"), QStringLiteral("CodFiscAlunno")},
-                             avanzamento);
-    log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
-                             {QStringLiteral("IDAlunno")}, avanzamento);
+    if (Contesto.TipoExport == 1) {
+        TDokFlussiInfanzia::AggiungiErroriFlussi(Contesto, log, avanzamento);
+    } else {
+        log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
+        log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
+                                 {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                                  QStringLiteral("DataNascita"), QStringLiteral("CodFiscAlunno")},
+                                 avanzamento);
+        log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
+                                 {QStringLiteral("IDAlunno")}, avanzamento);
+    }
     return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati),
                   {{QStringLiteral("Righe"), log.ListaLog}})
         .toBool();
