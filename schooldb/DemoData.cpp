@@ -1059,9 +1059,9 @@ void fillDemoData(QSqlDatabase &db, const DemoOptions &options)
         fail(QStringLiteral("Impossibile confermare i dati dimostrativi: %1").arg(db.lastError().text()));
 }
 
-void createDemoDatabase(const QString &path, const DemoOptions &options)
+void createDemoDatabase(const QString &path, const DemoOptions &options, const QString &user, const QString &password)
 {
-    createSchoolDatabase(path, kDefaultUser, QString(), [&options](QSqlDatabase &db) { fillDemoData(db, options); });
+    createSchoolDatabase(path, user, password, [&options](QSqlDatabase &db) { fillDemoData(db, options); });
 }
 
 } // namespace schooldb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FirebirdDatabase.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -83,7 +85,8 @@ inline constexpr int kDemoMinimumPupils = 32;
 void fillDemoData(QSqlDatabase &db, const DemoOptions &options);
 
 // createSchoolDatabase + fillDemoData; the file is removed again on failure.
-void createDemoDatabase(const QString &path, const DemoOptions &options);
+void createDemoDatabase(const QString &path, const DemoOptions &options, const QString &user = kDefaultUser,
+                        const QString &password = QString());
 
 // The codice fiscale of a person: surname, name, birth date, female or not,
 // cadastral code of the birth place (a "Z..." code for a foreign state).

@@ -62,9 +62,13 @@ void createDatabaseFile(const QString &database, const QString &user, const QStr
         fail(QStringLiteral("Impossibile chiudere il database %1: %2").arg(database, statusText(status)));
 }
 
-void setForcedWrites(const QString &database, bool on, const QString &user, const QString &password)
+namespace {
+
+// Attaches with the user, the password and extra items of a database parameter
+// block; false with the engine's status when refused.
+bool tryAttach(const QString &database, const QString &user, const QString &password, const QByteArray &extra,
+               isc_db_handle &db, ISC_STATUS *status)
 {
-    // Database parameter block: version, user, password, forced-writes flag.
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
     const auto add = [&dpb](char item, const QByteArray &value) {
@@ -75,17 +79,66 @@ void setForcedWrites(const QString &database, bool on, const QString &user, cons
     add(char(isc_dpb_user_name), (user.isEmpty() ? QString::fromLatin1(kDefaultUser) : user).toUtf8());
     if (!password.isEmpty())
         add(char(isc_dpb_password), password.toUtf8());
-    dpb.append(char(isc_dpb_force_write));
-    dpb.append(char(1));
-    dpb.append(char(on ? 1 : 0));
+    dpb.append(extra);
+    const QByteArray name = database.toUtf8();
+    return !isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData());
+}
 
+isc_db_handle attach(const QString &database, const QString &user, const QString &password,
+                     const QByteArray &extra = QByteArray())
+{
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
-    const QByteArray name = database.toUtf8();
-    if (isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData()))
+    if (!tryAttach(database, user, password, extra, db, status))
         fail(QStringLiteral("Impossibile aprire il database %1: %2").arg(database, statusText(status)));
+    return db;
+}
+
+} // namespace
+
+QString openProblem(const QString &database, const QString &user, const QString &password)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (tryAttach(database, user, password, QByteArray(), db, status)) {
+        isc_detach_database(status, &db);
+        return QString();
+    }
+    // The first code of the status vector says what went wrong.
+    switch (status[0] == isc_arg_gds ? status[1] : 0) {
+    case isc_login:
+        return QStringLiteral("Utente o password non validi per il database %1.").arg(database);
+    case isc_network_error:
+    case isc_unavailable:
+        return QStringLiteral("Il server del database non risponde all'indirizzo %1: controllare il nome del "
+                              "server, la porta e la rete.")
+            .arg(database);
+    case isc_io_error:
+        return isServerDatabase(database)
+                   ? QStringLiteral("Il database %1 non esiste sul server o non si può aprire.").arg(database)
+                   : QStringLiteral("Il database %1 non esiste o non si può aprire.").arg(database);
+    case isc_bad_db_format:
+        return QStringLiteral("%1 non è un database Firebird.").arg(database);
+    default:
+        return QStringLiteral("Accesso al database %1 non riuscito.\r\n%2").arg(database, statusText(status));
+    }
+}
+
+void setForcedWrites(const QString &database, bool on, const QString &user, const QString &password)
+{
+    const char flag[] = {char(isc_dpb_force_write), char(1), char(on ? 1 : 0)};
+    isc_db_handle db = attach(database, user, password, QByteArray(flag, sizeof flag));
+    ISC_STATUS_ARRAY status{};
     if (isc_detach_database(status, &db))
         fail(QStringLiteral("Impossibile chiudere il database %1: %2").arg(database, statusText(status)));
+}
+
+void dropDatabase(const QString &database, const QString &user, const QString &password)
+{
+    isc_db_handle db = attach(database, user, password);
+    ISC_STATUS_ARRAY status{};
+    if (isc_drop_database(status, &db))
+        fail(QStringLiteral("Impossibile eliminare il database %1: %2").arg(database, statusText(status)));
 }
 
 QSqlDatabase addConnection(const QString &connectionName, const QString &database,

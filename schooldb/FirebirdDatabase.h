@@ -26,6 +26,16 @@ void createDatabaseFile(const QString &database, const QString &user = kDefaultU
 void setForcedWrites(const QString &database, bool on, const QString &user = kDefaultUser,
                      const QString &password = QString());
 
+// Removes a database, on a server too (where no file can be deleted by us).
+void dropDatabase(const QString &database, const QString &user = kDefaultUser,
+                  const QString &password = QString());
+
+// Why the database cannot be opened, said for the operator in Italian (wrong
+// user or password, no server at the address, no such database, not a database);
+// an empty text when it opens.
+QString openProblem(const QString &database, const QString &user = kDefaultUser,
+                    const QString &password = QString());
+
 // Adds (does not open) a QIBASE connection named connectionName that talks
 // WIN1252 to the database, which is a file path (embedded engine) or
 // host[/port]:path (server).

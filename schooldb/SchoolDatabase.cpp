@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <exception>
+
 namespace schooldb {
 
 namespace {
@@ -53,8 +55,15 @@ void createSchoolDatabase(const QString &path, const QString &user, const QStrin
         setForcedWrites(path, true, user, password);
     } catch (...) {
         QSqlDatabase::removeDatabase(name);
-        if (!isServerDatabase(path))
+        if (!isServerDatabase(path)) {
             QFile::remove(path);
+        } else {
+            // A half-loaded database must not stay on the server; the first error is the one to show.
+            try {
+                dropDatabase(path, user, password);
+            } catch (const std::exception &) {
+            }
+        }
         throw;
     }
 }

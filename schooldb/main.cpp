@@ -1,6 +1,7 @@
 // schooldb: makes school databases for development, tests and demos.
-//   schooldb create PATH
-//   schooldb demo PATH [--pupils N] [--seed S]
+//   schooldb create PATH|host[/port]:path [--user NAME] [--password-file FILE]
+//   schooldb demo PATH|host[/port]:path [--pupils N] [--seed S] [--user NAME] [--password-file FILE]
+// A database on a server needs its password: the first line of --password-file.
 // Exit status: 0 done, 1 failed (message on stderr), 64 bad command line.
 
 #include "DemoData.h"
@@ -8,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <exception>
@@ -36,7 +38,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Crea il database della scuola.\n"
         "  create PATH   database vuoto con lo schema\n"
-        "  demo PATH     database con un istituto dimostrativo"));
+        "  demo PATH     database con un istituto dimostrativo\n"
+        "PATH è un file locale oppure server[/porta]:percorso di un server Firebird."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create oppure demo"));
@@ -47,8 +50,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("seme dei dati dimostrativi: lo stesso seme dà gli stessi dati"),
                                         QStringLiteral("S"));
+    const QCommandLineOption userOption(QStringLiteral("user"),
+                                        QStringLiteral("utente del database (predefinito SYSDBA)"),
+                                        QStringLiteral("NOME"));
+    const QCommandLineOption passwordFileOption(
+        QStringLiteral("password-file"),
+        QStringLiteral("file la cui prima riga è la password del server (necessaria per server[/porta]:percorso)"),
+        QStringLiteral("FILE"));
     parser.addOption(pupilsOption);
     parser.addOption(seedOption);
+    parser.addOption(userOption);
+    parser.addOption(passwordFileOption);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -83,11 +95,25 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("create") && (parser.isSet(pupilsOption) || parser.isSet(seedOption)))
         return usageError(parser, QStringLiteral("Le opzioni --pupils e --seed valgono solo per il comando demo."));
 
+    const QString user = parser.isSet(userOption) ? parser.value(userOption) : QString::fromLatin1(schooldb::kDefaultUser);
+    QString password;
+    if (parser.isSet(passwordFileOption)) {
+        QFile file(parser.value(passwordFileOption));
+        if (!file.open(QIODevice::ReadOnly)) {
+            QTextStream(stderr) << QStringLiteral("Impossibile leggere il file della password %1.").arg(file.fileName())
+                                << '\n';
+            return kExitError;
+        }
+        password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    } else if (schooldb::isServerDatabase(path)) {
+        return usageError(parser, QStringLiteral("Un database su server richiede --password-file."));
+    }
+
     try {
         if (command == QLatin1String("create"))
-            schooldb::createSchoolDatabase(path);
+            schooldb::createSchoolDatabase(path, user, password);
         else
-            schooldb::createDemoDatabase(path, demo);
+            schooldb::createDemoDatabase(path, demo, user, password);
     } catch (const std::exception &e) {
         QTextStream(stderr) << QString::fromUtf8(e.what()) << '\n';
         return kExitError;

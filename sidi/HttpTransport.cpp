@@ -126,7 +126,10 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         request.setRawHeader(line.first, line.second);
     if (url.scheme() == QLatin1String("https")) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCa);
+        // The system's list is read and parsed from disk on every call to
+        // systemCaCertificates(): once per process is enough.
+        static const QList<QSslCertificate> sistema = QSslConfiguration::systemCaCertificates();
+        tls.setCaCertificates(sistema + m_extraCa);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
     }
@@ -227,7 +230,8 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         throw SoapError(SoapError::Kind::ProxyAuthentication,
                         QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate"));
     }
-    if (response.status == 0) {
+    // The connection lost after the headers: what came is no answer.
+    if (response.status == 0 || (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)) {
         throw SoapError(SoapError::Kind::Transport,
                         QStringLiteral("Errore di comunicazione con %1: %2").arg(where, errorText));
     }

@@ -83,7 +83,10 @@ SidiConfig SidiConfig::fromFile(const QString &path)
     const QString produzione = ini.value(QStringLiteral("Produzione")).toString().trimmed();
     const QString test = ini.value(QStringLiteral("Test")).toString().trimmed();
     const QString caFile = ini.value(QStringLiteral("CaFile")).toString().trimmed();
+    const int timeout = ini.value(QStringLiteral("TimeoutRicezione"), 0).toInt();
     ini.endGroup();
+    if (timeout > 0)
+        c.m_receiveTimeout = timeout * 1000;
     if (!produzione.isEmpty())
         c.setProduzione(produzione);
     if (!test.isEmpty())
@@ -213,6 +216,8 @@ void SidiConfig::save(const QString &path) const
     out += "Produzione=" + m_produzione.toUtf8() + '\n';
     out += "Test=" + m_test.toUtf8() + '\n';
     out += "CaFile=" + m_caFile.toUtf8() + '\n';
+    if (m_receiveTimeout > 0)
+        out += "TimeoutRicezione=" + QByteArray::number(m_receiveTimeout / 1000) + '\n';
     out += "\n[Namespace]\n";
     for (const QString &port : portInterfaces())
         out += port.toUtf8() + '=' + namespaceOf(port).toUtf8() + '\n';

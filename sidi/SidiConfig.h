@@ -16,6 +16,8 @@ namespace sidi {
 //   Produzione=https://host[:port]
 //   Test=http://host[:port]
 //   CaFile=path of a PEM file (relative to the ini file's folder)
+//   TimeoutRicezione=seconds a SIDI answer may keep the client waiting
+//                    (missing or 0: each client's own default)
 //   [Namespace]
 //   EstraiCodicePrenotazioneWSTrs=http://.../
 //
@@ -58,6 +60,9 @@ public:
     void setProduzione(const QString &base);
     void setTest(const QString &base);
     void setCaFile(const QString &path) { m_caFile = path; }
+    // Receive time-out in milliseconds; 0 when the file sets none.
+    int receiveTimeout() const { return m_receiveTimeout; }
+    void setReceiveTimeout(int ms) { m_receiveTimeout = ms; }
 
     // The target namespace of a port interface, always ending in "/".
     QString namespaceOf(const QString &portInterface) const;
@@ -78,6 +83,7 @@ private:
     QString m_test;
     QString m_caFile;
     QString m_source;
+    int m_receiveTimeout = 0;
     QHash<QString, QString> m_namespaces;
 };
 

@@ -9,6 +9,9 @@ namespace sidi {
 TDokRioBase::TDokRioBase(QObject *parent)
     : QObject(parent), m_transport(new HttpTransport(this))
 {
+    // A time-out set for the deployment applies to every SIDI client of the process.
+    if (SidiConfig::current().receiveTimeout() > 0)
+        m_transport->setReceiveTimeout(SidiConfig::current().receiveTimeout());
 }
 
 TDokRioBase::~TDokRioBase() = default;

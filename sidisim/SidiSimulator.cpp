@@ -334,6 +334,9 @@ SidiSimulator::Answer SidiSimulator::dispatch(RecordedRequest &record)
             break;
         case SimInjection::Kind::MalformedXml:
             break;
+        case SimInjection::Kind::Cut:
+            a.cut = true;
+            break;
         }
     }
 
@@ -358,17 +361,22 @@ void SidiSimulator::send(QTcpSocket *socket, int sequence, const Answer &answer)
     bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     for (const auto &h : answer.extraHeaders)
         bytes += h.first + ": " + h.second + "\r\n";
-    bytes += "\r\n" + answer.body;
+    bytes += "\r\n" + (answer.cut ? answer.body.left(answer.body.size() / 2) : answer.body);
     // Written straight to the connection, so that a late answer needs nothing
     // of the request that is gone by then; a client that gave up has closed it.
     QPointer<QTcpSocket> target(socket);
-    auto deliver = [this, target, bytes, sequence, status = answer.status] {
+    auto deliver = [this, target, bytes, sequence, status = answer.status, cut = answer.cut] {
         for (RecordedRequest &r : m_requests) {
             if (r.sequence == sequence)
                 r.status = status;
         }
-        if (target && target->state() == QAbstractSocket::ConnectedState)
+        if (target && target->state() == QAbstractSocket::ConnectedState) {
             target->write(bytes);
+            if (cut) {
+                target->flush();
+                target->disconnectFromHost();
+            }
+        }
     };
     if (answer.delayMs > 0)
         QTimer::singleShot(answer.delayMs, this, deliver);

@@ -101,6 +101,7 @@ private:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> extraHeaders;
         int delayMs = 0;
+        bool cut = false; // half the body, then the connection closed
     };
 
     Answer dispatch(RecordedRequest &record);

@@ -7,13 +7,14 @@ namespace sidisim {
 
 namespace {
 
-const std::array<std::pair<SimInjection::Kind, const char *>, 6> kNames = {{
+const std::array<std::pair<SimInjection::Kind, const char *>, 7> kNames = {{
     {SimInjection::Kind::SoapFault, "soap-fault"},
     {SimInjection::Kind::Http500, "http-500"},
     {SimInjection::Kind::Slow, "slow"},
     {SimInjection::Kind::EmptyBody, "empty"},
     {SimInjection::Kind::NotXml, "not-xml"},
     {SimInjection::Kind::MalformedXml, "malformed"},
+    {SimInjection::Kind::Cut, "cut"},
 }};
 
 } // namespace

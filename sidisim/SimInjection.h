@@ -14,6 +14,7 @@ struct SimInjection
         EmptyBody,     // HTTP 200 with nothing in the body
         NotXml,        // HTTP 200 with plain text
         MalformedXml,  // HTTP 200 with an envelope cut short
+        Cut,           // the normal headers, half the body, then the connection closed
     };
 
     Kind kind = Kind::SoapFault;
@@ -22,7 +23,7 @@ struct SimInjection
     int times = -1;        // requests it applies to; -1 for every one
     QString operation;     // only this operation; empty for any
 
-    // "soap-fault", "http-500", "slow", "empty", "not-xml", "malformed".
+    // "soap-fault", "http-500", "slow", "empty", "not-xml", "malformed", "cut".
     static bool kindFromName(const QString &name, Kind *kind);
     static QString kindName(Kind kind);
 };

@@ -32,7 +32,8 @@ Without a fixture the only user is "demo" with password "demo".
 
 Injection kinds (fixture or --inject): soap-fault (HTTP 500 with a SOAP Fault),
 http-500 (HTTP 500 with an HTML page), slow (the answer --delay ms late),
-empty (HTTP 200, empty body), not-xml (HTTP 200, plain text), malformed
+empty (HTTP 200, empty body), not-xml (HTTP 200, plain text), cut (half the answer,
+then the connection closed), malformed
 (HTTP 200, an envelope cut short).
 
 Written configuration (--write-config): an ini file whose [SIDI] Produzione and
@@ -66,7 +67,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("FILE"));
     const QCommandLineOption injectOpt(QStringLiteral("inject"),
                                        QStringLiteral("Inject a fault into every answer: soap-fault, http-500, slow, "
-                                                      "empty, not-xml, malformed."),
+                                                      "empty, not-xml, malformed, cut."),
                                        QStringLiteral("KIND"));
     const QCommandLineOption textOpt(QStringLiteral("fault-text"),
                                      QStringLiteral("Fault string of --inject soap-fault."), QStringLiteral("TEXT"));

@@ -124,3 +124,19 @@ QString ReadFromTerminal(const QString &prompt)
 }
 
 } // namespace TQxSecrets
+
+namespace TQxQtMessages {
+
+void KeepOffStderr()
+{
+    if (qEnvironmentVariableIntValue("SIDILINK_QT_MESSAGES") == 1)
+        return;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            const QByteArray b = text.toLocal8Bit() + '\n';
+            std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+        }
+    });
+}
+
+} // namespace TQxQtMessages

@@ -38,3 +38,11 @@ QString ReadFirstLine(const QString &path);
 // Asks on the controlling terminal with echo off; throws when there is no terminal.
 QString ReadFromTerminal(const QString &prompt);
 }
+
+// Batch mode prints only its own lines: the framework's debug, information and
+// warning messages (the SQL driver's, the network's) never reach stderr; a fatal
+// one still ends the program with its text. SIDILINK_QT_MESSAGES=1 lets them all
+// through, for a developer looking into a fault.
+namespace TQxQtMessages {
+void KeepOffStderr();
+}

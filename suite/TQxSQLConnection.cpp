@@ -93,14 +93,22 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
     if (!schooldb::isServerDatabase(Database) && !QFileInfo::exists(Database))
         return Fail(interaction, QStringLiteral("Il database %1 non esiste.").arg(Database));
 
-    QSqlDatabase db = schooldb::addConnection(m_connectionName, Database, UserName, login->Password);
-    const bool aperto = db.open();
-    // The engine's first call installs its own signal handlers: ours go back on top.
-    TQxArresto::Riafferma();
-    if (!aperto) {
-        const QString detail = db.lastError().text();
-        return Fail(interaction, QStringLiteral("Accesso al database %1 non riuscito.\r\n%2").arg(Database, detail));
+    QString why;
+    {
+        QSqlDatabase db = schooldb::addConnection(m_connectionName, Database, UserName, login->Password);
+        const bool aperto = db.open();
+        // The engine's first call installs its own signal handlers: ours go back on top.
+        TQxArresto::Riafferma();
+        if (!aperto) {
+            // The driver's text is the engine's English; ask the engine what went wrong.
+            why = schooldb::openProblem(Database, UserName, login->Password);
+            if (why.isEmpty())
+                why = QStringLiteral("Accesso al database %1 non riuscito.\r\n%2").arg(Database, db.lastError().text());
+        }
     }
+    // Every handle of the connection is gone before Fail removes it.
+    if (!why.isEmpty())
+        return Fail(interaction, why);
     if (CheckDatabaseVersion && !VersionAccepted(interaction))
         return false;
     return true;
@@ -120,24 +128,52 @@ QString TQxSQLConnection::TestoErrore(const QSqlError &Errore)
 {
     if (InterrottaDalMotore(Errore))
         return QStringLiteral("Connessione al database interrotta.");
+    // The link to a server lost (server stopped, network down), not the statement:
+    // the driver's text alone is the engine's English.
+    const QString motore = Errore.databaseText();
+    if (motore.contains(QLatin1String("reading data from the connection"), Qt::CaseInsensitive)
+        || motore.contains(QLatin1String("writing data to the connection"), Qt::CaseInsensitive)
+        || motore.contains(QLatin1String("Unable to complete network request"), Qt::CaseInsensitive))
+        return QStringLiteral("Il collegamento al database si è interrotto (server fermo o rete assente).\r\n")
+               + Errore.text().trimmed();
     return Errore.text().trimmed();
 }
 
 bool TQxSQLConnection::VersionAccepted(TQxInteraction &interaction)
 {
-    QSqlQuery query(Connection());
-    query.prepare(QStringLiteral("SELECT SVERNUMERO FROM TVER_VERSIONE WHERE SVERCODDB = :SVERCODDB"));
-    query.bindValue(QStringLiteral(":SVERCODDB"), DatabaseCode);
-    if (!query.exec())
-        return Fail(interaction, QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
-                                     .arg(Database, TestoErrore(query.lastError())));
-    // Several rows for the code: the highest counts.
+    // Every query is gone before Fail closes the connection.
+    QString failure;
     QString best;
-    while (query.next()) {
-        const QString version = query.value(0).toString().trimmed();
-        if (best.isEmpty() || schooldb::compareVersions(version, best) > 0)
-            best = version;
+    {
+        QSqlQuery query(Connection());
+        // A database without the version table is someone else's, or older than any
+        // version that had it: the operator needs no more than that.
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TVER_VERSIONE'"))
+            || !query.next())
+            failure = QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
+                          .arg(Database, TestoErrore(query.lastError()));
+        else if (query.value(0).toInt() == 0)
+            failure = QStringLiteral("Il database %1 non è un database della scuola oppure è di una versione troppo "
+                                     "vecchia.")
+                          .arg(Database);
+        else if (!query.prepare(QStringLiteral("SELECT SVERNUMERO FROM TVER_VERSIONE WHERE SVERCODDB = :SVERCODDB")))
+            failure = QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
+                          .arg(Database, TestoErrore(query.lastError()));
+        else {
+            query.bindValue(QStringLiteral(":SVERCODDB"), DatabaseCode);
+            if (!query.exec())
+                failure = QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
+                              .arg(Database, TestoErrore(query.lastError()));
+            // Several rows for the code: the highest counts.
+            while (failure.isEmpty() && query.next()) {
+                const QString version = query.value(0).toString().trimmed();
+                if (best.isEmpty() || schooldb::compareVersions(version, best) > 0)
+                    best = version;
+            }
+        }
     }
+    if (!failure.isEmpty())
+        return Fail(interaction, failure);
     if (best.isEmpty())
         return Fail(interaction, QStringLiteral("Il database %1 non riporta la propria versione (codice %2).")
                                      .arg(Database, DatabaseCode));

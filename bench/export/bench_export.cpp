@@ -4,7 +4,7 @@
 // resident memory. One line per figure on stdout.
 //
 //   bench_export [--dok PATH] [--work DIR] [--pupils N[,N...]]
-#include "BenchProcesso.h"
+#include "BenchMisure.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
@@ -34,37 +34,13 @@
 namespace {
 
 // Fetches every row and every column of the three flow queries.
-double pavimento(const QSqlDatabase &db, int idSede, const QString &codMecc, const QString &anno,
-                 const QString &prenotazione)
+double pavimento(const QSqlDatabase &db, int idSede, const QString &codMecc, const QString &anno)
 {
-    QElapsedTimer t;
-    t.start();
     const QString tipi = QStringLiteral("1,2,3");
-    for (const QString &sql : {TDokFlussiAvvio::SqlScuola, TDokFlussiAvvio::ConTipiAlunni(TDokFlussiAvvio::SqlAlunni, tipi),
-                               TDokFlussiAvvio::ConTipiAlunni(TDokFlussiAvvio::SqlSituazioni, tipi)}) {
-        QSqlQuery q;
-        TDokUtil::PreparaQuery(q, db, sql, QString(), 0);
-        const QString testo = q.lastQuery();
-        const auto lega = [&q, &testo](const char *nome, const QVariant &v) {
-            if (testo.contains(QLatin1Char(':') + QLatin1String(nome)))
-                q.bindValue(QLatin1Char(':') + QLatin1String(nome), v);
-        };
-        lega("ID_SCUOLA", idSede);
-        lega("COD_MECC", codMecc);
-        lega("MECC_COD", codMecc);
-        lega("sAnsAnnoDesc", anno);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-        const int colonne = q.record().count();
-        qint64 righe = 0;
-        while (q.next()) {
-            for (int i = 0; i < colonne; ++i)
-                (void)q.value(i);
-            ++righe;
-        }
-        (void)prenotazione;
-    }
-    return double(t.nsecsElapsed()) / 1e9;
+    return LeggiTutto(db,
+                      {TDokFlussiAvvio::SqlScuola, TDokFlussiAvvio::ConTipiAlunni(TDokFlussiAvvio::SqlAlunni, tipi),
+                       TDokFlussiAvvio::ConTipiAlunni(TDokFlussiAvvio::SqlSituazioni, tipi)},
+                      idSede, codMecc, anno);
 }
 
 // The three flow builders alone, in this process: the rows fetched, turned into
@@ -82,12 +58,6 @@ double flussi(const QSqlDatabase &db)
     t.start();
     TDokFlussiAvvio::EseguiAvvio(ctx, 5, QStringLiteral("XXIC00000X"), ctx.AnnoScolastico, QStringLiteral("ABCDE"));
     return double(t.nsecsElapsed()) / 1e9;
-}
-
-void riga(const char *nome, int alunni, double valore, const char *unita)
-{
-    std::printf("%-28s pupils=%-6d %.3f %s\n", nome, alunni, valore, unita);
-    std::fflush(stdout);
 }
 
 } // namespace
@@ -130,9 +100,8 @@ int main(int argc, char *argv[])
             double soloFlussi = 0;
             {
                 QSqlDatabase conn = schooldb::openSchoolDatabase(QStringLiteral("bench"), db);
-                pavimento(conn, 5, QStringLiteral("XXIC00000X"), QStringLiteral("2016/2017"), QStringLiteral("ABCDE"));
-                piano = pavimento(conn, 5, QStringLiteral("XXIC00000X"), QStringLiteral("2016/2017"),
-                                  QStringLiteral("ABCDE"));
+                pavimento(conn, 5, QStringLiteral("XXIC00000X"), QStringLiteral("2016/2017"));
+                piano = pavimento(conn, 5, QStringLiteral("XXIC00000X"), QStringLiteral("2016/2017"));
                 soloFlussi = flussi(conn);
                 conn.close();
             }

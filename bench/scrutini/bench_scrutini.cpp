@@ -7,7 +7,7 @@
 // peak resident memory. One line per figure.
 //
 //   bench_scrutini [--dok PATH] [--work DIR] [--pupils N]
-#include "BenchProcesso.h"
+#include "BenchMisure.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
 #include "TDokDomande.h"
@@ -230,12 +230,6 @@ double flusso(const QSqlDatabase &db, const QString &classi, int &righe)
     const double s = double(t.nsecsElapsed()) / 1e9;
     righe = scrutini.cdsScrutiniAnalitici.recordCount();
     return s;
-}
-
-void riga(const char *nome, int alunni, double valore, const char *unita)
-{
-    std::printf("%-28s pupils=%-6d %.3f %s\n", nome, alunni, valore, unita);
-    std::fflush(stdout);
 }
 
 } // namespace

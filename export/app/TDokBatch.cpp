@@ -31,7 +31,7 @@ namespace {
 
 const char kTestoUso[] =
     "Uso: Dok --batch --database PATH|host[/port]:path --user NAME --year 2016/2017\n"
-    "           --kind 0 --site XXIC00000X --output DIR\n"
+    "           --kind 0|1 --site XXIC00000X --output DIR\n"
     "           [--site-id N] [--force-booking] [--school-type MEDIA]\n"
     "           [--on-rejected continue|cancel] [--log-dir DIR]\n"
     "           [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]\n"
@@ -317,6 +317,19 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
 bool Richiesto(const QStringList &arguments)
 {
     return arguments.contains(QStringLiteral("--batch"));
+}
+
+bool AiutoRichiesto(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+}
+
+QString TestoAiuto()
+{
+    return QStringLiteral("Dok: comunicazioni SIDI della scuola.\n"
+                          "Con le finestre: Dok [--sidi-config FILE]\n"
+                          "Senza finestre, per gli script:\n")
+           + QString::fromUtf8(kTestoUso);
 }
 
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)

@@ -7,7 +7,7 @@
 // Dok without windows, for scripts and checks:
 //
 //   Dok --batch --database PATH|host[/port]:path --user NAME --year 2016/2017
-//       --kind 0 --site XXIC00000X --output DIR
+//       --kind 0|1 --site XXIC00000X --output DIR
 //       [--site-id N] [--force-booking] [--school-type MEDIA]
 //       [--on-rejected continue|cancel] [--log-dir DIR]
 //       [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]
@@ -29,6 +29,12 @@ enum Uscita : int {
 
 // True when the command line asks for batch mode.
 bool Richiesto(const QStringList &arguments);
+
+// True when the command line asks for the help text (--help or -h).
+bool AiutoRichiesto(const QStringList &arguments);
+
+// How to start the program, with windows and without.
+QString TestoAiuto();
 
 // Runs the export the arguments describe (arguments[0] is the program).
 int Esegui(const QStringList &arguments, std::FILE *out = stdout, std::FILE *err = stderr);

@@ -6,6 +6,7 @@
 #include "TDokBatch.h"
 #include "TDokDialoghi.h"
 #include "TDokFinestre.h"
+#include "TQxConsole.h"
 #include "TQxArresto.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -23,7 +25,12 @@ int main(int argc, char *argv[])
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
+    if (TDokBatch::AiutoRichiesto(argomenti)) {
+        std::fputs(TDokBatch::TestoAiuto().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (TDokBatch::Richiesto(argomenti)) {
+        TQxQtMessages::KeepOffStderr();
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
         TQxArresto::Installa();

@@ -41,10 +41,11 @@ void TdmDokPrenota::RichiediCodicePrenotazione(const QString &CodMecc, const QSt
         } catch (...) {
             failure = std::current_exception();
         }
-        // Whatever the request gave, even after a cancel or a failure, is stored.
-        SalvaCodicePrenotazione(CodMecc, Codice, AnnoScolastico);
+        // A failed request (no answer, a lost connection) must not wipe a code
+        // obtained before; what an answer or a cancel gave is stored.
         if (failure)
             std::rethrow_exception(failure);
+        SalvaCodicePrenotazione(CodMecc, Codice, AnnoScolastico);
     }
     if (Codice.size() != 5)
         Codice.clear();

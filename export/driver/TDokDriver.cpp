@@ -5,6 +5,7 @@
 #include "TDokCursoreOccupato.h"
 #include "TDokDomande.h"
 #include "TDokFlussiAvvio.h"
+#include "TDokFlussiInfanzia.h"
 #include "TDokFrequenze.h"
 #include "TDokLogScarti.h"
 #include "TDokSql.h"
@@ -145,10 +146,10 @@ QString TDokDriver::Esporta(const Richiesta &R)
 
     if (R.Tipo == 2 || R.Tipo == 3)
         return EsportaFineAnno(R);
-    if (R.Tipo != 0)
+    if (R.Tipo > 1)
         throw std::runtime_error(
             "Questo tipo di esportazione non è ancora disponibile in questa versione del programma.");
-    if (!TDokControlli::ControllaFaseA(Contesto, R.VoceSede.left(10))) {
+    if (R.Tipo == 0 && !TDokControlli::ControllaFaseA(Contesto, R.VoceSede.left(10))) {
         io.ShowWarning(kFaseA);
         return QString();
     }
@@ -205,23 +206,30 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
     try {
         {
             CursoreOccupato cursore(Occupato);
-            TDokFlussiAvvio::EseguiAvvio(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
+            if (Contesto.TipoExport == 1)
+                TDokFlussiInfanzia::EseguiInfanzia(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
+            else
+                TDokFlussiAvvio::EseguiAvvio(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
         }
         if (!TDokUtil::SenzaErrori(Anagrafe) && !ConvalidaScarti())
             return Annulla();
         const QString cartella = CartellaDiLavoro();
         QString Timbro;
         try {
-            Anagrafe.SalvaFlussiAvvio(Timbro, cartella, CodMecc,
-                                      CodPrenotazione, TDokUtil::FormattaIdScuola(IdSede), AnnoInizio,
-                                      QStringLiteral("00NF"), QStringLiteral("NORV"), QStringLiteral("20160930"), 0,
-                                      Adesso());
+            if (Contesto.TipoExport == 1)
+                Anagrafe.SalvaFlussiInfanzia(Timbro, cartella, CodMecc, CodPrenotazione,
+                                             TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00FI"),
+                                             QStringLiteral("NORV"), QStringLiteral("20160401"), 1, Adesso());
+            else
+                Anagrafe.SalvaFlussiAvvio(Timbro, cartella, CodMecc, CodPrenotazione,
+                                          TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00NF"),
+                                          QStringLiteral("NORV"), QStringLiteral("20160930"), 0, Adesso());
         } catch (const TDokNessunAlunnoValido &e) {
             // No pupil to send ends the run as a rule, not as a fault.
             io.ShowError(QString::fromUtf8(e.what()));
             return QString();
         }
-        {
+        if (Contesto.TipoExport == 0) {
             CursoreOccupato cursore(Occupato);
             MostraRiepilogo(CodMecc);
         }
@@ -261,6 +269,10 @@ bool TDokDriver::ConvalidaScarti()
     return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
         log.Intestazione = Intestazione;
         log.ImpostaCurriculum(&Anagrafe.cdsCurriculum, &Anagrafe.cdsAlunni);
+        if (Contesto.TipoExport == 1) {
+            TDokFlussiInfanzia::AggiungiErroriFlussi(Contesto, log, avanzamento);
+            return;
+        }
         log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
         log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
                                  {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),

@@ -1,15 +1,12 @@
 #include "TDokFlussiAvvio.h"
 
 #include "TDokContesto.h"
-#include "TDokSql.h"
+#include "TDokFlusso.h"
 #include "TDokUtil.h"
 #include "TdmDokDataSetsAnagrafe.h"
 #include "TdmDokDataSetsRilevazioni.h"
 
-#include <QDate>
-#include <QHash>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -178,140 +175,27 @@ const QString TDokFlussiAvvio::SqlSituazioni = QStringLiteral(
     "INNER JOIN TDOKIND_INDIRIZZI sind2 ON sind2.IDOKINDID = ind2.IINDID_P "
     "WHERE pst2.IPSTID = cp.IPSTID AND sind2.SDOKINDCLASS NOT IN ('SE', 'S3', 'S4'))) /*FLT_CLS*/");
 
+using namespace TDokFlusso;
+
 namespace {
-
-const QString kE = QStringLiteral("E");
-const QString kCampoScartato = QStringLiteral("CampoScartato");
-
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-// Dates come from the driver as QDate; their ISO text is what DataIso makes of
-// them, without parsing a text back for every row.
-QString dataIso(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    return TDokUtil::DataIso(v.toString());
-}
-
-QVariant interoOZero(const QVariant &v)
-{
-    return v.isNull() ? QVariant(0) : v;
-}
-
-// The SIDI school id of a site id. Every row of a flow carries the same site,
-// so the text is made once and kept.
-class IdScuola
-{
-public:
-    explicit IdScuola(const QString &CodPrenotazione) : m_prenotazione(CodPrenotazione) {}
-    const QString &operator()(const QVariant &v)
-    {
-        const int id = v.isNull() ? -1 : v.toInt();
-        if (!m_fatto || id != m_id) {
-            m_testo = TDokUtil::IdSidi(TDokUtil::FormattaIdScuola(id), m_prenotazione);
-            m_id = id;
-            m_fatto = true;
-        }
-        return m_testo;
-    }
-
-private:
-    QString m_prenotazione;
-    QString m_testo;
-    int m_id = -1;
-    bool m_fatto = false;
-};
-
-// The source query of a flow, prepared, bound and open.
-void apri(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, const QList<QPair<QString, QVariant>> &Valori)
-{
-    Ctx.PreparaQuery(Query, Sql);
-    for (const auto &[nome, valore] : Valori)
-        Query.bindValue(nome, valore);
-    if (!Query.exec())
-        TDokSql::Errore(Query, Ctx.Db);
-}
-
-// A fetch that stopped on an error must not pass for the end of the rows.
-void controllaLettura(const TDokContesto &Ctx, const QSqlQuery &Query)
-{
-    if (Query.lastError().isValid())
-        TDokSql::Errore(Query, Ctx.Db);
-}
-
-// Where each column of Tabella (but E and CampoScartato) is in the query's
-// rows, found once by name; Alias gives the query's name where it differs.
-// A column the query lacks stays -1 and is null.
-std::vector<int> posizioni(const QSqlRecord &Riga, const Table &Tabella, const QHash<QString, QString> &Alias = {})
-{
-    std::vector<int> pos;
-    for (int c = 0; c < Tabella.fieldCount(); ++c) {
-        const QString nome = Tabella.field(c).name;
-        if (nome == kE || nome == kCampoScartato)
-            continue;
-        pos.push_back(Riga.indexOf(Alias.value(nome, nome)));
-    }
-    return pos;
-}
-
-// The row's values in the table's column order, E = 0 and CampoScartato
-// empty, written over the list of the previous row so that no row allocates it.
-void valoriRiga(const QSqlQuery &Query, const std::vector<int> &Pos, QVariantList &Valori)
-{
-    const qsizetype n = qsizetype(Pos.size());
-    if (Valori.size() != n + 2) {
-        Valori = QVariantList(n + 2);
-        Valori[n] = 0;
-        Valori[n + 1] = QString();
-    }
-    for (qsizetype i = 0; i < n; ++i)
-        Valori[i] = Pos[i] >= 0 ? Query.value(Pos[i]) : QVariant();
-}
-
-// A failed row check on the record just appended: E = 1 and the message, in
-// place of the reason so far or after it with ", ".
-class Scarto
-{
-public:
-    explicit Scarto(Table &Tabella)
-        : m_t(Tabella)
-        , m_e(Tabella.fieldIndex(kE))
-        , m_campo(Tabella.fieldIndex(kCampoScartato))
-    {
-    }
-    void operator()(const QString &Messaggio, bool Accoda)
-    {
-        const QString prima = m_t.asString(m_campo);
-        m_t.edit();
-        m_t.setValue(m_e, 1);
-        m_t.setValue(m_campo, Accoda && !prima.isEmpty() ? prima + QStringLiteral(", ") + Messaggio : Messaggio);
-        m_t.post();
-    }
-
-private:
-    Table &m_t;
-    int m_e;
-    int m_campo;
-};
 
 // The pupils' and the situations' query: the pupil kinds pasted in, the site,
 // the year and the code bound.
 void apriFlusso(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, int IdSede, const QString &CodMecc,
                 const QString &AnnoScolastico)
 {
-    apri(Ctx, Query, TDokFlussiAvvio::ConTipiAlunni(Sql, Ctx.TipiAlunni),
+    Apri(Ctx, Query, TDokFlussiAvvio::ConTipiAlunni(Sql, Ctx.TipiAlunni),
          {{QStringLiteral(":ID_SCUOLA"), IdSede},
           {QStringLiteral(":sAnsAnnoDesc"), AnnoScolastico},
           {QStringLiteral(":MECC_COD"), CodMecc}});
 }
 
 const QString kDoppiApici = QStringLiteral("\"");
+
+QVariant interoOZero(const QVariant &v)
+{
+    return v.isNull() ? QVariant(0) : v;
+}
 
 } // namespace
 
@@ -342,9 +226,9 @@ void TDokFlussiAvvio::EsportaScuola(TDokContesto &Ctx, const QString &CodPrenota
 {
     Table &t = Ctx.Anagrafe.cdsScuola;
     QSqlQuery q;
-    apri(Ctx, q, SqlScuola, {{QStringLiteral(":ID_SCUOLA"), IdSede}, {QStringLiteral(":COD_MECC"), CodMecc}});
+    Apri(Ctx, q, SqlScuola, {{QStringLiteral(":ID_SCUOLA"), IdSede}, {QStringLiteral(":COD_MECC"), CodMecc}});
     const QSqlRecord riga = q.record();
-    const std::vector<int> pos = posizioni(riga, t);
+    const std::vector<int> pos = Posizioni(riga, t);
     const int iIDScuola = t.fieldIndex(QStringLiteral("IDScuola"));
     const int qIDScuola = riga.indexOf(QStringLiteral("IDScuola"));
     const int qCodComune = riga.indexOf(QStringLiteral("CodComune"));
@@ -354,14 +238,14 @@ void TDokFlussiAvvio::EsportaScuola(TDokContesto &Ctx, const QString &CodPrenota
     QVariantList valori;
     while (q.next()) {
         Ctx.MostraAvanzamento(t.recNo());
-        valoriRiga(q, pos, valori);
+        ValoriRiga(q, pos, valori);
         valori[iIDScuola] = idScuola(q.value(qIDScuola));
         t.append(valori);
-        if (testo(q.value(qCodComune)).isEmpty())
+        if (Testo(q.value(qCodComune)).isEmpty())
             scarta(QStringLiteral("Codice castastale comune scuola"), false);
         TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
     }
-    controllaLettura(Ctx, q);
+    ControllaLettura(Ctx, q);
     const bool completa = TDokUtil::ControllaObbligatori(
         t, {QStringLiteral("CodMeccDebole"), QStringLiteral("IDScuola")}, CodPrenotazione);
     if (!completa)
@@ -373,59 +257,10 @@ void TDokFlussiAvvio::EsportaScuola(TDokContesto &Ctx, const QString &CodPrenota
 void TDokFlussiAvvio::EsportaAlunni(TDokContesto &Ctx, int IdSede, const QString &CodMecc,
                                     const QString &AnnoScolastico, const QString &CodPrenotazione)
 {
-    Table &t = Ctx.Anagrafe.cdsAlunni;
-    Table &scuola = Ctx.Anagrafe.cdsScuola;
     QSqlQuery q;
     apriFlusso(Ctx, q, SqlAlunni, IdSede, CodMecc, AnnoScolastico);
-    const QSqlRecord riga = q.record();
-    const std::vector<int> pos = posizioni(riga, t);
-    auto col = [&](const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
-    auto src = [&](const char *nome) { return riga.indexOf(QLatin1String(nome)); };
-    const int iDataAggSogei = col("DataAggSogei"), qDataAggSogei = src("DataAggSogei");
-    const int iDataNascita = col("DataNascita"), qDataNascita = src("DataNascita");
-    const int iIDAlunno = col("IDAlunno"), qIDAlunno = src("IDAlunno");
-    const int iIndirizzo = col("Indirizzo"), qIndirizzo = src("Indirizzo");
-    const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
-    const int qNascita = src("CodComuneNascita"), qStato = src("StatoNascita");
-    const int qResidenza = src("CodComuneResidenza"), qCittadinanza1 = src("CodCittadinanza1");
-    const int qCap = src("CodCap");
-    Scarto scarta(t);
-    const QString chiaveScuola = QStringLiteral("IDScuola");
-
-    IdScuola idScuola(CodPrenotazione);
-    QVariantList valori;
-    while (q.next()) {
-        Ctx.MostraAvanzamento(t.recNo());
-        valoriRiga(q, pos, valori);
-        valori[iDataAggSogei] = dataIso(q.value(qDataAggSogei));
-        valori[iDataNascita] = dataIso(q.value(qDataNascita));
-        valori[iIDAlunno] = TDokUtil::IdSidi(testo(q.value(qIDAlunno)), CodPrenotazione);
-        valori[iIndirizzo] = testo(q.value(qIndirizzo)).remove(QLatin1Char('|'));
-        valori[iIDScuola] = TDokUtil::VerificaRiferimento(scuola, chiaveScuola,
-                                                          idScuola(q.value(qIDScuola)),
-                                                          Ctx.RiferimentiMancanti);
-        t.append(valori);
-
-        const QString nascita = testo(q.value(qNascita));
-        const QString stato = testo(q.value(qStato));
-        const QString residenza = testo(q.value(qResidenza));
-        if (nascita.isEmpty() && stato.isEmpty())
-            scarta(QStringLiteral("Codice castastale comune di nascita"), false);
-        if (residenza.isEmpty())
-            scarta(QStringLiteral("Codice castastale comune di residenza"), true);
-        if (testo(q.value(qCittadinanza1)).contains(QLatin1Char('#')) && !stato.contains(QLatin1Char('#')))
-            scarta(QStringLiteral("Prima cittadinanza non valida"), true);
-        if (residenza.toUpper() != QLatin1String("EEEE") && testo(q.value(qCap)).trimmed().isEmpty())
-            scarta(QStringLiteral("Cap indirizzo di residenza mancante"), true);
-        TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
-    }
-    controllaLettura(Ctx, q);
-    TDokUtil::ControllaObbligatori(t,
-                                   {QStringLiteral("DataNascita"), QStringLiteral("FlagCodFiscFittizio"),
-                                    QStringLiteral("CodFiscAlunno"), QStringLiteral("CodCittadinanza1"),
-                                    QStringLiteral("Indirizzo"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
-                                    QStringLiteral("Sesso"), QStringLiteral("IDAlunno")},
-                                   CodPrenotazione);
+    RecordAlunni(Ctx, q, Ctx.Anagrafe.cdsAlunni, Ctx.Anagrafe.cdsScuola, CodPrenotazione,
+                 {QStringLiteral("DataAggSogei"), QStringLiteral("DataNascita")});
 }
 
 void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QString &CodMecc,
@@ -437,7 +272,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
     apriFlusso(Ctx, q, SqlSituazioni, IdSede, CodMecc, AnnoScolastico);
     const QSqlRecord riga = q.record();
     const std::vector<int> pos =
-        posizioni(riga, t, {{QStringLiteral("RiservatoGestore15"), QStringLiteral("IDFornitoDi")}});
+        Posizioni(riga, t, {{QStringLiteral("RiservatoGestore15"), QStringLiteral("IDFornitoDi")}});
     auto col = [&](const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
     auto src = [&](const char *nome) { return riga.indexOf(QLatin1String(nome)); };
 
@@ -467,42 +302,42 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
     QVariantList valori;
     while (q.next()) {
         // IeFP courses (Q3, Q4) have no SIDI study plan of their own.
-        const QString classe = testo(q.value(qClasse)).toUpper();
+        const QString classe = Testo(q.value(qClasse)).toUpper();
         const bool iefp = classe == QLatin1String("Q3") || classe == QLatin1String("Q4");
-        const QString piano = iefp ? QString() : testo(q.value(qIDPianoStudio1));
+        const QString piano = iefp ? QString() : Testo(q.value(qIDPianoStudio1));
 
         Ctx.MostraAvanzamento(t.recNo());
         QString &mancanti = Ctx.RiferimentiMancanti;
-        valoriRiga(q, pos, valori);
-        valori[iDataIscrizione] = dataIso(q.value(qDataIscrizione));
-        valori[iDataTrasferimento] = dataIso(q.value(qDataTrasferimento));
+        ValoriRiga(q, pos, valori);
+        valori[iDataIscrizione] = DataIso(q.value(qDataIscrizione));
+        valori[iDataTrasferimento] = DataIso(q.value(qDataTrasferimento));
         for (int i : interi)
             valori[i] = interoOZero(valori[i]);
         valori[iIDAlunno] = TDokUtil::VerificaRiferimento(
-            ana.cdsAlunni, QStringLiteral("IDAlunno"), TDokUtil::IdSidi(testo(q.value(qIDAlunno)), CodPrenotazione),
+            ana.cdsAlunni, QStringLiteral("IDAlunno"), TDokUtil::IdSidi(Testo(q.value(qIDAlunno)), CodPrenotazione),
             mancanti);
         // The query gives these lookups nothing today; they stay so that a value
         // would be checked like every other reference.
         valori[iIDEsitoFinale] = TDokUtil::VerificaRiferimento(
             ana.cdsEsiti, QStringLiteral("IDEsito"),
-            TDokUtil::IdSidi(TDokUtil::Base36(testo(valori[iIDEsitoFinale])), CodPrenotazione), mancanti);
+            TDokUtil::IdSidi(TDokUtil::Base36(Testo(valori[iIDEsitoFinale])), CodPrenotazione), mancanti);
         auto materia = [&](int i) {
             valori[i] = TDokUtil::VerificaRiferimento(ana.cdsMaterie, QStringLiteral("IDMateria"),
-                                                      TDokUtil::IdSidi(testo(valori[i]), CodPrenotazione), mancanti);
+                                                      TDokUtil::IdSidi(Testo(valori[i]), CodPrenotazione), mancanti);
         };
         for (int i : esonerate)
             materia(i);
         valori[iFornitoDi] =
             TDokUtil::VerificaRiferimento(Ctx.Rilevazioni.cdsFoglioIscrizione, QStringLiteral("IDFoglioIscr"),
-                                          TDokUtil::IdSidi(testo(valori[iFornitoDi]), CodPrenotazione), mancanti);
+                                          TDokUtil::IdSidi(Testo(valori[iFornitoDi]), CodPrenotazione), mancanti);
         for (int i : alternative)
             materia(i);
         valori[iIDObbligoFormativo] = TDokUtil::VerificaRiferimento(
             ana.cdsObbligoFormativo, QStringLiteral("IDObbligoFormativo"),
-            TDokUtil::IdSidi(testo(valori[iIDObbligoFormativo]), CodPrenotazione), mancanti);
+            TDokUtil::IdSidi(Testo(valori[iIDObbligoFormativo]), CodPrenotazione), mancanti);
         valori[iIDOrarioSettimanale] =
             TDokUtil::VerificaRiferimento(Ctx.Rilevazioni.cdsOrarioSettimanale, QStringLiteral("IDOrarioSett"),
-                                          testo(valori[iIDOrarioSettimanale]), mancanti);
+                                          Testo(valori[iIDOrarioSettimanale]), mancanti);
         valori[iIDPianoStudio1] = piano;
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(ana.cdsScuola, QStringLiteral("IDScuola"),
                                                           idScuola(q.value(qIDScuola)), mancanti);
@@ -510,20 +345,20 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
 
         // Each failed check replaces the reason of the one before.
         if (piano.isEmpty() && secondaria && !iefp)
-            scarta(QStringLiteral("Il piano di studi ") + kDoppiApici + testo(q.value(qPiano)) + kDoppiApici
+            scarta(QStringLiteral("Il piano di studi ") + kDoppiApici + Testo(q.value(qPiano)) + kDoppiApici
                        + QStringLiteral(" non ha associato il Quadro Orario scaricato da SIDI"),
                    false);
-        if (testo(q.value(qIDCorso)).isEmpty() && secondaria)
-            scarta(QStringLiteral("L'indirizzo  ") + kDoppiApici + testo(q.value(qIndirizzo)) + kDoppiApici
+        if (Testo(q.value(qIDCorso)).isEmpty() && secondaria)
+            scarta(QStringLiteral("L'indirizzo  ") + kDoppiApici + Testo(q.value(qIndirizzo)) + kDoppiApici
                        + QStringLiteral(" non ha associato l'indirizzo SIDI, eseguire un CONFRONTA DATI SIDI"),
                    false);
-        if (testo(q.value(qIDSede)).isEmpty())
-            scarta(QStringLiteral("La sede  ") + kDoppiApici + testo(q.value(qSede)) + kDoppiApici
+        if (Testo(q.value(qIDSede)).isEmpty())
+            scarta(QStringLiteral("La sede  ") + kDoppiApici + Testo(q.value(qSede)) + kDoppiApici
                        + QStringLiteral(" non ha associata la sede SIDI, eseguire un CONFRONTA DATI SIDI"),
                    false);
         TDokUtil::SegnalaRiferimentiMancanti(t, mancanti);
     }
-    controllaLettura(Ctx, q);
+    ControllaLettura(Ctx, q);
     TDokUtil::ControllaObbligatori(t,
                                    {QStringLiteral("IDAlunno"), QStringLiteral("AnnoScolastico"),
                                     QStringLiteral("FlagSitScolasticaAttiva"), QStringLiteral("SitProg"),

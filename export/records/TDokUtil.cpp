@@ -192,9 +192,17 @@ void TDokUtil::ScriviFile(const QString &NomeFile, const QByteArray &Dati)
     // Written beside the target and renamed into place: a failure leaves no
     // half-written record file for the archive step to pack.
     QSaveFile f(NomeFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size() || !f.commit()) {
+        // A full disk or a size limit shows only when the buffer is written out,
+        // where the device's own text is "unknown error": say what happened.
+        const int e = errno;
+        const QString motivo = e == ENOSPC || e == EFBIG || e == EDQUOT
+                                   ? QStringLiteral("spazio su disco esaurito")
+                                   : (e == EACCES || e == EROFS || e == EPERM ? QStringLiteral("scrittura non permessa")
+                                                                              : f.errorString());
         throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(NomeFile, f.errorString()).toStdString());
+            QStringLiteral("Impossibile scrivere il file %1: %2").arg(NomeFile, motivo).toStdString());
+    }
 }
 
 void TDokUtil::ScriviRighe(const QString &NomeFile, const QStringList &Righe)

@@ -47,6 +47,9 @@ private slots:
         QTest::newRow("motore spento") << "connection shutdown\nEngine is shutdown." << interrotta;
         QTest::newRow("database chiuso dall'amministratore") << "database /d/scuola.fdb shutdown" << interrotta;
         QTest::newRow("connessione già tolta") << "invalid database handle (no active connection)" << interrotta;
+        QTest::newRow("server perso") << "Error reading data from the connection."
+                                      << "Il collegamento al database si è interrotto (server fermo o rete assente).\r\n"
+                                         "Error reading data from the connection. Could not prepare statement";
         QTest::newRow("altro errore") << "Table unknown\nTSIT" << "Table unknown\nTSIT Could not prepare statement";
     }
     void errorTexts()

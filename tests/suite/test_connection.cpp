@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,7 +149,28 @@ private slots:
         QVERIFY(!conn.Open(ui));
         QVERIFY(!conn.Connected());
         QCOMPARE(ui.AskedQuestions().first().Details.value("PasswordNeeded").toBool(), true);
-        QVERIFY(ui.Messages().first().startsWith(QStringLiteral("Accesso al database 127.0.0.1/1:/nessuno/scuola.fdb non riuscito.")));
+        QVERIFY2(ui.Messages().first().startsWith(QStringLiteral("Il server del database non risponde all'indirizzo "
+                                                                 "127.0.0.1/1:/nessuno/scuola.fdb")),
+                 qPrintable(ui.Messages().first()));
+    }
+
+    // A database without the version table: one plain sentence, and no warning of
+    // the SQL driver on the way.
+    void foreignDatabaseIsNotOurs()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("altro.fdb"));
+        schooldb::createDatabaseFile(path);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        TQxSQLConnection conn;
+        conn.DatabaseVersion = QStringLiteral("6.95.13");
+        conn.Database = path;
+        TQxScriptedInteraction ui;
+        ui.Answer(QStringLiteral("login"), QVariantMap{});
+        QVERIFY(!conn.Open(ui));
+        QCOMPARE(ui.Messages(), QStringList{QStringLiteral("Il database %1 non è un database della scuola oppure è "
+                                                           "di una versione troppo vecchia.")
+                                                .arg(path)});
     }
 
     void cancelledLoginStaysClosedSilently()

@@ -5,6 +5,7 @@
 #include "TfmQxWait.h"
 #include "TfmQxWizard.h"
 #include "TfmZupLegend.h"
+#include "ModaleDiProva.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -21,19 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `act` on the next modal window that opens, once it is shown.
-void onNextModal(std::function<void(QWidget *)> act)
-{
-    QTimer::singleShot(0, [act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextModal(act);
-            return;
-        }
-        act(w);
-    });
-}
 
 void clickButtonWithText(QWidget *w, const QString &text)
 {

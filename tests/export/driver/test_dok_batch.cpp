@@ -5,7 +5,7 @@
 #include "SqlScript.h"
 #include "TZip.h"
 #include "../FileDiProva.h"
-#include "ProcessoDok.h"
+#include "DokInBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <QTest>
 
 
+using Esito = EsitoDok;
 
 class TestDokBatch : public QObject
 {
@@ -27,7 +28,7 @@ class TestDokBatch : public QObject
 
     Esito dok(const QStringList &opzioni, const QString &cartellaLavoro = QString())
     {
-        return eseguiDok(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")), cartellaLavoro);
+        return dokInBatch(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")), cartellaLavoro);
     }
 
     QStringList base(const QString &uscita, const QString &sede = QStringLiteral("XXIC00000X"),
@@ -171,18 +172,25 @@ private slots:
     {
         QTest::addColumn<QString>("codice");
         QTest::addColumn<int>("uscita");
-        QTest::newRow("codice valido") << "ZZ9ZZ" << 0;
-        QTest::newRow("codice di 4 caratteri") << "ZZ9Z" << 2;
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("codice valido") << "ZZ9ZZ" << 0 << 0;
+        QTest::newRow("codice di 4 caratteri") << "ZZ9Z" << 2 << 0;
+        QTest::newRow("infanzia, codice valido") << "ZZ8ZZ" << 0 << 1;
+        QTest::newRow("infanzia, codice di 6 caratteri") << "ZZ8ZZZ" << 2 << 1;
     }
     void bookingCodeFromSidi()
     {
         QFETCH(QString, codice);
         QFETCH(int, uscita);
+        QFETCH(int, tipo);
+        // The pre-primary school of the demo for kind 1.
+        const QString sede = tipo == 1 ? QStringLiteral("XXAA00000X") : QStringLiteral("XXIC00000X");
+        const QString idScuola = tipo == 1 ? QStringLiteral("1006") : QStringLiteral("1005");
         QTemporaryDir sim;
         QFile fixture(sim.filePath(QStringLiteral("fixture.json")));
         QVERIFY(fixture.open(QIODevice::WriteOnly));
-        fixture.write(QStringLiteral(R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIC00000X": "%1" } })")
-                          .arg(codice)
+        fixture.write(QStringLiteral(R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "%1": "%2" } })")
+                          .arg(sede, codice)
                           .toUtf8());
         fixture.close();
         QFile password(sim.filePath(QStringLiteral("sidi.pw")));
@@ -199,14 +207,15 @@ private slots:
 
         const QString lavoro = sim.filePath(QStringLiteral("lavoro/bin"));
         QVERIFY(QDir().mkpath(lavoro));
-        const QString copia = m_dir.filePath(QStringLiteral("prenota-%1.fdb").arg(uscita));
+        const QString copia = m_dir.filePath(QStringLiteral("prenota-%1-%2.fdb").arg(tipo).arg(uscita));
         QFile::remove(copia);
         QVERIFY(QFile::copy(m_db, copia));
-        QStringList opzioni = base(m_dir.filePath(QStringLiteral("prenota")))
+        QStringList opzioni = base(m_dir.filePath(QStringLiteral("prenota")), sede)
                               + QStringList{"--force-booking", "--on-rejected", "continue", "--sidi-user",
                                             "segreteria", "--sidi-password-file", password.fileName(),
                                             "--sidi-config", sim.filePath(QStringLiteral("sidi.ini"))};
         opzioni[opzioni.indexOf(QStringLiteral("--database")) + 1] = copia;
+        opzioni[opzioni.indexOf(QStringLiteral("--kind")) + 1] = QString::number(tipo);
         const Esito e = dok(opzioni, lavoro);
         simulatore.kill();
         simulatore.waitForFinished();
@@ -214,10 +223,11 @@ private slots:
         QVERIFY2(e.codice == uscita, qPrintable(e.err));
         if (uscita == 0) {
             const QStringList voci = TZip::Entries(e.out.trimmed());
-            QVERIFY(voci.first().startsWith(QStringLiteral("##XXIC00000X") + codice + QStringLiteral("1005")));
+            QVERIFY(voci.first().startsWith(QStringLiteral("##") + sede + codice + idScuola));
         } else {
             QVERIFY(e.err.contains(QStringLiteral("Errore: IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. "
-                                                  "PER LA SEDE AVENTE\nCODICE MECCANOGRAFICO XXIC00000X.")));
+                                                  "PER LA SEDE AVENTE\nCODICE MECCANOGRAFICO ")
+                                   + sede + QLatin1Char('.')));
             QVERIFY(e.out.isEmpty());
         }
         // Every SIDI answer is kept beside the working folder.

@@ -1,8 +1,8 @@
 // Dok --batch for the year-end exports, as a script runs it: a real process on
 // the year-end fixture database, its exit codes, stdout, stderr and files.
 #include "TZip.h"
-#include "../DatabaseScrutini.h"
-#include "ProcessoDok.h"
+#include "../BasiDiProva.h"
+#include "DokInBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,9 +33,9 @@ class TestDokBatchScrutini : public QObject
     QString m_tmp;
     QString m_mappa; // the religion answers of the fixture
 
-    Esito dok(const QStringList &opzioni)
+    EsitoDok dok(const QStringList &opzioni)
     {
-        return eseguiDok(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")));
+        return dokInBatch(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")));
     }
 
     QStringList base(const QString &uscita, const QString &tipo = QStringLiteral("2"),
@@ -63,7 +63,7 @@ private slots:
         m_db = m_dir.filePath(QStringLiteral("scrutini.fdb"));
         m_tmp = m_dir.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(m_tmp));
-        creaDatabaseScrutini(m_db);
+        creaDatabaseDiProva(m_db, QStringLiteral("scrutini"));
         m_mappa = file(QStringLiteral("religione.txt"),
                        "# voti di religione della scuola\n\nB - BUONO=Buono\nNA - NON SI AVVALE = Non si avvale\n");
     }
@@ -72,7 +72,7 @@ private slots:
     void finale()
     {
         QTemporaryDir uscita, log;
-        const Esito e = dok(base(uscita.path()) + QStringList{"--religion-map", m_mappa, "--on-rejected", "continue",
+        const EsitoDok e = dok(base(uscita.path()) + QStringList{"--religion-map", m_mappa, "--on-rejected", "continue",
                                                               "--log-dir", log.path(), "--school-type",
                                                               "SUPERIORE"});
         QCOMPARE(e.codice, 0);
@@ -88,7 +88,7 @@ private slots:
     void sessioneEClassi()
     {
         QTemporaryDir uscita;
-        const Esito e = dok(base(uscita.path())
+        const EsitoDok e = dok(base(uscita.path())
                             + QStringList{"--session", "11", "--classes", "2,1", "--religion-map", m_mappa});
         QCOMPARE(e.codice, 0);
         QCOMPARE(leggi(QDir(uscita.path()).filePath(kNome)), leggi(attesi("differita") + kNome));
@@ -109,7 +109,7 @@ private slots:
         QFETCH(QStringList, opzioni);
         QFETCH(QStringList, elenco);
         QTemporaryDir uscita;
-        const Esito e = dok(base(uscita.path()) + opzioni);
+        const EsitoDok e = dok(base(uscita.path()) + opzioni);
         QCOMPARE(e.codice, 1);
         for (const QString &riga : elenco)
             QVERIFY2(e.err.contains("\n  " + riga + "\n") || e.err.contains("\n  " + riga), qPrintable(e.err));
@@ -122,7 +122,7 @@ private slots:
     {
         QTemporaryDir uscita;
         const QString mappa = file(QStringLiteral("solo-na.txt"), "NA - NON SI AVVALE=Non si avvale\n");
-        const Esito e = dok(base(uscita.path()) + QStringList{"--classes", "1", "--religion-map", mappa,
+        const EsitoDok e = dok(base(uscita.path()) + QStringList{"--classes", "1", "--religion-map", mappa,
                                                               "--on-rejected", "continue"});
         QCOMPARE(e.codice, 0);
         QVERIFY2(e.err.contains("\"B - BUONO\" non è in --religion-map"), qPrintable(e.err));
@@ -135,7 +135,7 @@ private slots:
     void senzaSessione()
     {
         QTemporaryDir uscita;
-        const Esito e = dok(base(uscita.path(), "2", "XXPS00001X"));
+        const EsitoDok e = dok(base(uscita.path(), "2", "XXPS00001X"));
         QCOMPARE(e.codice, 2);
         QVERIFY(e.err.contains("Controllare che la sessione finale, creata nell'anno scolastico e nella sede scelta, "
                                "abbia associata una sessione SIDI."));
@@ -162,7 +162,7 @@ private slots:
             argomenti[argomenti.indexOf("--kind") + 1] = opzioni.at(1);
             opzioni = opzioni.mid(2);
         }
-        const Esito e = dok(argomenti + opzioni);
+        const EsitoDok e = dok(argomenti + opzioni);
         QCOMPARE(e.codice, 64);
         QVERIFY(e.err.contains("Uso: Dok --batch"));
     }
@@ -171,7 +171,7 @@ private slots:
     void esitiFinali()
     {
         QTemporaryDir uscita, log;
-        const Esito e = dok(base(uscita.path(), "3") + QStringList{"--on-rejected", "continue", "--log-dir", log.path()});
+        const EsitoDok e = dok(base(uscita.path(), "3") + QStringList{"--on-rejected", "continue", "--log-dir", log.path()});
         QCOMPARE(e.codice, 0);
         static const QRegularExpression nome(QStringLiteral("ESITI_FINALI_XXPS00000X_(\\d{12})\\.zip\n$"));
         const QRegularExpressionMatch m = nome.match(e.out);
@@ -192,7 +192,7 @@ private slots:
     void annullaSugliScarti()
     {
         QTemporaryDir uscita;
-        const Esito e = dok(base(uscita.path(), "3"));
+        const EsitoDok e = dok(base(uscita.path(), "3"));
         QCOMPARE(e.codice, 2);
         QVERIFY(e.out.isEmpty());
         QVERIFY(QDir(uscita.path()).isEmpty());

@@ -2,15 +2,13 @@
 // builders fill the record tables, the writer writes the files, and both are
 // compared with what the records must be.
 
-#include "SchoolDatabase.h"
-#include "SqlScript.h"
 #include "TDokContesto.h"
 #include "TDokFlussiAvvio.h"
 #include "TDokUtil.h"
 #include "TQxScriptedInteraction.h"
 #include "TdmDokDataSetsAnagrafe.h"
 #include "TdmDokDataSetsRilevazioni.h"
-#include "../FileDiProva.h"
+#include "../BasiDiProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +30,6 @@ const int kIdSede = 5;
 // The names of the files of an export of XXIC00000X, booking code ABCDE, school
 // id 1005, year 2016, on 30 September 2016 at 12:30.
 const QString kPrefisso = QStringLiteral("XXIC00000XABCDE1005201600NFNORV20160930201609301230");
-
-QString cartellaCasi()
-{
-    return qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/");
-}
 
 // The E and CampoScartato of the record whose Chiave is Valore.
 struct Esito
@@ -87,39 +80,13 @@ class TestFlussiAvvio : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_connessioni;
+    BasiDiProva m_basi{m_dir.path()};
 
-    // A new database with the case's fixture and then Altro (SQL statements).
-    QSqlDatabase database(const QString &Caso, const QString &Altro = QString())
-    {
-        const QString nome = Caso + QString::number(m_connessioni.size());
-        const QString path = m_dir.filePath(nome + QStringLiteral(".fdb"));
-        const QString script = QString::fromUtf8(leggi(cartellaCasi() + Caso + QStringLiteral("/fixture.sql")));
-        schooldb::createSchoolDatabase(path, schooldb::kDefaultUser, QString(), [&](QSqlDatabase &db) {
-            schooldb::runSqlScript(db, script);
-            if (!Altro.isEmpty())
-                schooldb::runSqlScript(db, Altro);
-        });
-        m_connessioni.append(nome);
-        return schooldb::openSchoolDatabase(nome, path);
-    }
-    QSqlDatabase avvio()
-    {
-        static const QString nome = QStringLiteral("avvio0");
-        if (!m_connessioni.contains(nome))
-            return database(QStringLiteral("avvio"));
-        return QSqlDatabase::database(nome);
-    }
+    QSqlDatabase database(const QString &Caso, const QString &Altro = QString()) { return m_basi.Nuova(Caso, Altro); }
+    QSqlDatabase avvio() { return m_basi.Condivisa(QStringLiteral("avvio")); }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void cleanupTestCase()
-    {
-        for (const QString &nome : std::as_const(m_connessioni)) {
-            QSqlDatabase::database(nome).close();
-            QSqlDatabase::removeDatabase(nome);
-        }
-    }
 
     void fileDiAvvio();
     void scarti_data();

@@ -14,7 +14,7 @@
 #include "TQxScriptedInteraction.h"
 #include "TZip.h"
 #include "TdmDokDataSetsScrutini.h"
-#include "../DatabaseScrutini.h"
+#include "../BasiDiProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +93,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("scrutini.fdb"));
-        creaDatabaseScrutini(path);
+        creaDatabaseDiProva(path, QStringLiteral("scrutini"));
         m_db = schooldb::openSchoolDatabase(QStringLiteral("scrutini"), path);
         QVERIFY(m_db.isOpen());
     }

@@ -7,7 +7,7 @@
 #include "TfmDokMapTipRel.h"
 #include "TfmDokRiepilogo.h"
 #include "TfmDokSelClassi.h"
-#include "../DatabaseScrutini.h"
+#include "../BasiDiProva.h"
 #include "../../suite/ConnessioneDiProva.h"
 
 #include <QAction>
@@ -65,7 +65,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("scrutini.fdb"));
-        creaDatabaseScrutini(m_path);
+        creaDatabaseDiProva(m_path, QStringLiteral("scrutini"));
         m_db = schooldb::openSchoolDatabase(QStringLiteral("finestre"), m_path);
         QVERIFY(m_db.isOpen());
     }

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the export benchmarks share: running Dok as a child process with its
+// peak memory, the floor of fetching a flow's query rows, and the output line.
+
+#include "TDokUtil.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+struct Misura
+{
+    double secondi = 0;
+    long piccoKb = 0;
+    int uscita = -1;
+};
+
+// Runs the program and waits for it, with its peak resident memory.
+inline Misura esegui(const QString &programma, const QStringList &argomenti, const QString &tmp)
+{
+    std::vector<QByteArray> a{QFile::encodeName(programma)};
+    for (const QString &s : argomenti)
+        a.push_back(QFile::encodeName(s));
+    std::vector<char *> argv;
+    for (QByteArray &s : a)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const QByteArray tmpdir = QFile::encodeName(tmp);
+
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmpdir.constData(), 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int stato = 0;
+    rusage uso{};
+    wait4(pid, &stato, 0, &uso);
+    Misura m;
+    m.secondi = double(t.nsecsElapsed()) / 1e9;
+    m.piccoKb = uso.ru_maxrss;
+    m.uscita = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+    return m;
+}
+
+// Fetches every row and every column of the given flow queries, with the site,
+// the code and the year bound where a query names them; the seconds it took.
+inline double LeggiTutto(const QSqlDatabase &db, const QStringList &sqls, int idSede, const QString &codMecc,
+                         const QString &anno)
+{
+    QElapsedTimer t;
+    t.start();
+    for (const QString &sql : sqls) {
+        QSqlQuery q;
+        TDokUtil::PreparaQuery(q, db, sql, QString(), 0);
+        const QString testo = q.lastQuery();
+        const auto lega = [&q, &testo](const char *nome, const QVariant &v) {
+            if (testo.contains(QLatin1Char(':') + QLatin1String(nome)))
+                q.bindValue(QLatin1Char(':') + QLatin1String(nome), v);
+        };
+        lega("ID_SCUOLA", idSede);
+        lega("COD_MECC", codMecc);
+        lega("MECC_COD", codMecc);
+        lega("sAnsAnnoDesc", anno);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+        const int colonne = q.record().count();
+        while (q.next())
+            for (int i = 0; i < colonne; ++i)
+                (void)q.value(i);
+    }
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+inline void riga(const char *nome, int alunni, double valore, const char *unita)
+{
+    std::printf("%-28s pupils=%-6d %.3f %s\n", nome, alunni, valore, unita);
+    std::fflush(stdout);
+}

@@ -1,0 +1,305 @@
+// The programs against a Firebird server of the test's own on loopback, as a
+// school's office runs them: schooldb and Dok with host/port:path and the
+// password from a file, the window login, the login faults, two exports at once.
+#include "DemoData.h"
+#include "FirebirdServer.h"
+#include "Programma.h"
+#include "SchoolDatabase.h"
+#include "SqlScript.h"
+#include "TQxSQLConnection.h"
+#include "TQxWidgetInteraction.h"
+#include "TZip.h"
+#include "TfmQxLogin.h"
+#include "../export/FileDiProva.h"
+#include "../suite/ModaleDiProva.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const char kTimbro[] = "201609301230";
+
+// The entries of an archive with the run's time stamp replaced by a fixed one,
+// each with its sorted lines.
+QMap<QString, QByteArrayList> contenuto(const QString &archivio)
+{
+    QMap<QString, QByteArrayList> c;
+    const QString nome = QFileInfo(archivio).fileName();
+    const QString timbro = nome.mid(nome.lastIndexOf(QLatin1Char('_')) + 1, 12);
+    for (const QString &voce : TZip::Entries(archivio)) {
+        QString chiave = voce;
+        chiave.replace(timbro, QString::fromLatin1(kTimbro));
+        c.insert(chiave, righe(TZip::Read(archivio, voce)));
+    }
+    return c;
+}
+
+} // namespace
+
+class TestServer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FirebirdServer> m_server;
+    QString m_demo;       // the demo institute on the server
+    QString m_demoLocale; // the same institute in an embedded file
+
+    QString percorso(const QString &nome) const { return m_dir.filePath(nome); }
+
+    QStringList esporta(const QString &database, const QString &sede, const QString &uscita) const
+    {
+        return {"--batch", "--database", database, "--user", "SYSDBA", "--password-file", m_server->PasswordFile(),
+                "--year", "2016/2017", "--kind", "0", "--site", sede, "--output", uscita,
+                "--on-rejected", "continue"};
+    }
+
+    QStringList fileDiLavoro() const
+    {
+        return QDir(percorso(QStringLiteral("tmp/Flussi"))).entryList(QDir::Files);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(percorso(QStringLiteral("tmp"))));
+        m_server = std::make_unique<FirebirdServer>(percorso(QStringLiteral("fb")));
+        QVERIFY2(m_server->Start(), qPrintable(m_server->Error()));
+
+        // The tool builds the demo institute on the server, as a school's technician would.
+        m_demo = m_server->Database(QStringLiteral("demo.fdb"));
+        const Esito e = esegui(QStringLiteral("schooldb"),
+                               {"demo", m_demo, "--pupils", "80", "--seed", "3", "--password-file",
+                                m_server->PasswordFile()},
+                               m_dir.path());
+        QVERIFY2(e.codice == 0, qPrintable(e.err));
+        QVERIFY(QFileInfo::exists(m_server->DataFolder() + QStringLiteral("/demo.fdb")));
+        m_demoLocale = percorso(QStringLiteral("demo-locale.fdb"));
+        schooldb::createDemoDatabase(m_demoLocale, {80, 3});
+    }
+
+    void cleanupTestCase()
+    {
+        m_server->Stop();
+    }
+
+    void schooldbOnTheServer_data()
+    {
+        QTest::addColumn<QStringList>("argomenti");
+        QTest::addColumn<int>("uscita");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("create") << QStringList{"create", "vuoto.fdb", "--password-file", "PW"} << 0 << QString();
+        QTest::newRow("senza password") << QStringList{"create", "altro.fdb"} << 64
+                                        << "Un database su server richiede --password-file.";
+        QTest::newRow("password sbagliata") << QStringList{"create", "altro.fdb", "--password-file", "BAD"} << 1
+                                            << "Impossibile creare il database";
+        QTest::newRow("esiste già") << QStringList{"create", "demo.fdb", "--password-file", "PW"} << 1
+                                    << "Impossibile creare il database";
+    }
+    void schooldbOnTheServer()
+    {
+        QFETCH(QStringList, argomenti);
+        QFETCH(int, uscita);
+        QFETCH(QString, messaggio);
+        const QString sbagliata = percorso(QStringLiteral("sbagliata.pw"));
+        QVERIFY(scriviFile(sbagliata, "sbagliata\n"));
+        argomenti[1] = m_server->Database(argomenti.at(1));
+        argomenti.replaceInStrings(QRegularExpression(QStringLiteral("^PW$")), m_server->PasswordFile());
+        argomenti.replaceInStrings(QRegularExpression(QStringLiteral("^BAD$")), sbagliata);
+        const Esito e = esegui(QStringLiteral("schooldb"), argomenti, m_dir.path());
+        QVERIFY2(e.codice == uscita, qPrintable(e.err));
+        QVERIFY2(e.err.contains(messaggio), qPrintable(e.err));
+        if (uscita == 0) {
+            // The new database is a school database the programs accept.
+            TQxSQLConnection c;
+            c.DatabaseVersion = QStringLiteral("6.95.13");
+            c.Database = argomenti.at(1);
+            TQxWidgetInteraction io;
+            onNextModal([this](QWidget *w) {
+                auto *login = qobject_cast<TfmQxLogin *>(w);
+                QVERIFY(login);
+                login->edPassword->setText(m_server->Password());
+                login->buOk->click();
+            });
+            QVERIFY2(c.Open(io), qPrintable(c.LastError()));
+        }
+    }
+
+    // The hand-written record files of the fixture institute, now read through the server.
+    void recordFilesAsOnTheEmbeddedFile()
+    {
+        const QString casi =
+            qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/export/avvio/");
+        const QString script = QString::fromUtf8(leggi(casi + QStringLiteral("fixture.sql")));
+        const QString db = m_server->Database(QStringLiteral("avvio.fdb"));
+        schooldb::createSchoolDatabase(db, schooldb::kDefaultUser, m_server->Password(), [&](QSqlDatabase &c) {
+            schooldb::runSqlScript(c, script);
+            schooldb::runSqlScript(c, QStringLiteral("INSERT INTO TPRM_PARAM (IPRMID, SPRMPROG, SPRMCOD, IPRMVAL) "
+                                                     "VALUES (4100, 'kbd', 'bUseIdSidiInd', 1);"));
+        });
+        const Esito e = esegui(QStringLiteral("Dok"),
+                               esporta(db, QStringLiteral("XXIC00000X"), percorso(QStringLiteral("avvio")))
+                                   + QStringList{"--site-id", "5"},
+                               m_dir.path());
+        QVERIFY2(e.codice == 0, qPrintable(e.err));
+        const QMap<QString, QByteArrayList> c = contenuto(e.out.trimmed());
+        const QStringList attesi = QDir(casi + QStringLiteral("expected")).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(c.keys(), attesi);
+        for (const QString &nome : attesi)
+            QCOMPARE(c.value(nome), righe(leggi(casi + QStringLiteral("expected/") + nome)));
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
+
+    void loginFaults_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("password sbagliata")
+            << QStringLiteral("demo.fdb") << QByteArray("sbagliata\n")
+            << QStringLiteral("Errore: Utente o password non validi per il database ");
+        QTest::newRow("porta senza server")
+            << QStringLiteral("PORTA") << QByteArray()
+            << QStringLiteral("Errore: Il server del database non risponde all'indirizzo 127.0.0.1/");
+        QTest::newRow("database non nostro")
+            << QStringLiteral("altro.fdb") << QByteArray()
+            << QStringLiteral("Errore: Il database %1 non è un database della scuola oppure è di una versione troppo "
+                              "vecchia.\n");
+        QTest::newRow("percorso inesistente")
+            << QStringLiteral("manca.fdb") << QByteArray()
+            << QStringLiteral("Errore: Il database %1 non esiste sul server o non si può aprire.");
+    }
+    void loginFaults()
+    {
+        QFETCH(QString, database);
+        QFETCH(QByteArray, password);
+        QFETCH(QString, messaggio);
+        QString indirizzo = m_server->Database(database);
+        if (database == QLatin1String("altro.fdb") && !QFileInfo::exists(m_server->DataFolder() + QStringLiteral("/altro.fdb")))
+            schooldb::createDatabaseFile(indirizzo, schooldb::kDefaultUser, m_server->Password());
+        if (database == QLatin1String("PORTA")) {
+            QTcpServer libera; // a port nobody listens on once it is closed
+            QVERIFY(libera.listen(QHostAddress::LocalHost, 0));
+            indirizzo = QStringLiteral("127.0.0.1/%1:%2/demo.fdb").arg(libera.serverPort()).arg(m_server->DataFolder());
+        }
+        messaggio.replace(QStringLiteral("%1"), indirizzo);
+        QStringList opzioni = esporta(indirizzo, QStringLiteral("XXIC00000X"), percorso(QStringLiteral("login")));
+        if (!password.isEmpty()) {
+            const QString file = percorso(QStringLiteral("login.pw"));
+            QVERIFY(scriviFile(file, password));
+            opzioni[opzioni.indexOf(QStringLiteral("--password-file")) + 1] = file;
+        }
+        const Esito e = esegui(QStringLiteral("Dok"), opzioni, m_dir.path());
+        QCOMPARE(e.codice, 1);
+        // Only the program's own line: no warning of the SQL driver around it.
+        QVERIFY2(e.err.startsWith(messaggio), qPrintable(e.err));
+        QCOMPARE(e.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(e.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_server->DataFolder() + QStringLiteral("/manca.fdb")));
+    }
+
+    // The window login: the password asked for the server, the connection opened
+    // with it; a wrong one is told in a message and leaves the connection closed.
+    void windowLogin()
+    {
+        for (const QString &password : {QStringLiteral("sbagliata"), m_server->Password()}) {
+            TQxSQLConnection c;
+            c.DatabaseVersion = QStringLiteral("6.95.13");
+            c.Database = m_demo;
+            TQxWidgetInteraction io;
+            QString avviso;
+            onNextModal([&](QWidget *w) {
+                auto *login = qobject_cast<TfmQxLogin *>(w);
+                QVERIFY(login);
+                QCOMPARE(login->edDatabase->text(), m_demo);
+                QCOMPARE(login->edUser->text(), QStringLiteral("SYSDBA"));
+                QTest::keyClicks(login->edPassword, password);
+                if (password != m_server->Password())
+                    onNextModal([&avviso](QWidget *box) {
+                        avviso = static_cast<QMessageBox *>(box)->text();
+                        box->close();
+                    });
+                login->buOk->click();
+            });
+            const bool aperto = c.Open(io);
+            QCOMPARE(aperto, password == m_server->Password());
+            if (aperto) {
+                QSqlQuery q(c.Connection());
+                QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM TSED_SEDI")) && q.next());
+                QVERIFY(q.value(0).toInt() > 0);
+            } else {
+                QVERIFY2(avviso.startsWith(QStringLiteral("Utente o password non validi")), qPrintable(avviso));
+            }
+        }
+    }
+
+    // Two sites exported at the same time from one server: each archive is the one
+    // the embedded file gives. The booking code one run asks of SIDI and stores is
+    // the code the next run of that site finds.
+    void twoExportsAtOnceAndTheStoredBookingCode()
+    {
+        QTemporaryDir sim;
+        QVERIFY(scriviFile(sim.filePath(QStringLiteral("fixture.json")),
+                   R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIC00000X": "QW7RT" } })"));
+        QVERIFY(scriviFile(sim.filePath(QStringLiteral("sidi.pw")), "Pw.2016\n"));
+        QProcess simulatore;
+        simulatore.start(programma(QStringLiteral("sidisim")),
+                         {"--fixture", sim.filePath(QStringLiteral("fixture.json")), "--write-config",
+                          sim.filePath(QStringLiteral("sidi.ini"))});
+        QVERIFY(simulatore.waitForReadyRead(30000));
+
+        const QStringList prenota{"--force-booking", "--sidi-user", "segreteria", "--sidi-password-file",
+                                  sim.filePath(QStringLiteral("sidi.pw")), "--sidi-config",
+                                  sim.filePath(QStringLiteral("sidi.ini"))};
+        QProcess a, b;
+        avvia(a, QStringLiteral("Dok"),
+              esporta(m_demo, QStringLiteral("XXIC00000X"), percorso(QStringLiteral("a"))) + prenota, m_dir.path());
+        avvia(b, QStringLiteral("Dok"),
+              esporta(m_demo, QStringLiteral("XXIS00000X"), percorso(QStringLiteral("b")))
+                  + QStringList{"--site-id", "7"},
+              m_dir.path());
+        const Esito ea = attendi(a);
+        const Esito eb = attendi(b);
+        simulatore.kill();
+        simulatore.waitForFinished();
+        QVERIFY2(ea.codice == 0, qPrintable(ea.err));
+        QVERIFY2(eb.codice == 0, qPrintable(eb.err));
+
+        // The same export of the embedded file.
+        const Esito lb = esegui(QStringLiteral("Dok"),
+                                esporta(m_demoLocale, QStringLiteral("XXIS00000X"), percorso(QStringLiteral("lb")))
+                                    + QStringList{"--site-id", "7"},
+                                m_dir.path());
+        QVERIFY2(lb.codice == 0, qPrintable(lb.err));
+        const auto cb = contenuto(eb.out.trimmed());
+        QVERIFY(!cb.isEmpty());
+        QCOMPARE(cb, contenuto(lb.out.trimmed()));
+
+        // Without SIDI: the code stored by the first run, and the same records.
+        const Esito c = esegui(QStringLiteral("Dok"),
+                               esporta(m_demo, QStringLiteral("XXIC00000X"), percorso(QStringLiteral("c"))),
+                               m_dir.path());
+        QVERIFY2(c.codice == 0, qPrintable(c.err));
+        const auto ca = contenuto(ea.out.trimmed());
+        QVERIFY(ca.firstKey().startsWith(QStringLiteral("##XXIC00000XQW7RT")));
+        QCOMPARE(contenuto(c.out.trimmed()), ca);
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestServer)
+#include "test_server.moc"
