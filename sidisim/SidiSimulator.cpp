@@ -1,6 +1,7 @@
 #include "SidiSimulator.h"
 
 #include "SimBookingCodeHandler.h"
+#include "SimCertifiedPupilsHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -86,6 +87,7 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     : QAbstractHttpServer(parent), m_fixture(fixture)
 {
     addHandler(std::make_unique<SimBookingCodeHandler>());
+    addHandler(std::make_unique<SimCertifiedPupilsHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;
