@@ -115,8 +115,30 @@ QString TdmZupDati::FileCache()
     return TQxParam::GetMainDir() + QStringLiteral("VAR/zup/EstraiAlunni.cds");
 }
 
+bool TdmZupDati::ScaricaSede(const QString &voceSede, const QString &testoAnno, const QString &fileDebug)
+{
+    const QString sede = voceSede.left(10);
+    const QString anno = testoAnno.left(4);
+    StagingRiuscito = false;
+    m_io.WaitShow(QStringLiteral("Download dati SOGEI da SIDI in corso"), 0, 100);
+    struct Nascondi
+    {
+        TQxInteraction &io;
+        ~Nascondi() { io.WaitHide(); }
+    } nascondi{m_io};
+    if (!(fileDebug.isEmpty() ? ScaricaDatiSogei(sede, anno) : CaricaDatiSogei(fileDebug, sede)))
+        return false;
+    m_io.WaitStep(25, QStringLiteral("Inserimento dati SOGEI nel database"));
+    StagingRiuscito = InserisciDatiSogei(sede, anno);
+    m_io.WaitStep(35, QStringLiteral("Creazione associazione Alunni archivio locale <-> Alunni certificati SOGEI"));
+    CreaAssociazione(sede, anno);
+    m_io.WaitStep(40, QString());
+    return true;
+}
+
 bool TdmZupDati::ScaricaDatiSogei(const QString &sede, const QString &anno)
 {
+    NessunDato = false;
     CoDokEstraiAlunni::Instance estrai = CoDokEstraiAlunni::Create(RegistryFile);
     if (estrai.Site) {
         TObjSite site;
@@ -152,6 +174,7 @@ bool TdmZupDati::ScaricaDatiSogei(const QString &sede, const QString &anno)
         return false;
     }
     if (cdsDatiSOGEI.recordCount() == 0) {
+        NessunDato = true;
         m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nNessun dato "
                                       "trovato per il codice meccanografico selezionato: ")
                        + sede);
@@ -526,6 +549,7 @@ void TdmZupDati::Aggiorna23()
 
 void TdmZupDati::LasciaPagina(int pagina)
 {
+    RigheAggiornate = 0;
     switch (pagina) {
     case tsOK:
         AggiornaTutti();

@@ -51,6 +51,16 @@ public:
 
     // Rows the last update wrote.
     int RigheAggiornate = 0;
+    // The last download reached SIDI and found no pupil.
+    bool NessunDato = false;
+    // The last staging ran every statement.
+    bool StagingRiuscito = false;
+
+    // Download, staging and association of a site: the entry of the site list
+    // ("CODE - name", the code its first 10 characters) and the year label (its
+    // first 4 characters), with the wait window. fileDebug, when given, replaces
+    // the download. False when nothing was downloaded.
+    bool ScaricaSede(const QString &voceSede, const QString &testoAnno, const QString &fileDebug = QString());
 
     // Downloads the pupils of the site and year (4 characters) through
     // DokEstraiAlu; false, after telling the operator, when nothing came.

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +77,61 @@ inline QVariant valore(QSqlDatabase &db, const QString &sql)
     if (!q.exec(sql) || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+} // namespace zupprova
+
+namespace zupprova {
+
+// The certified answer for the pupils a demo database has at a site in a year:
+// the states go round the known codes and an unknown one, and each state gets
+// the difference it stands for (names for 03, tax code for 16 and 22, sex and
+// birth date for 23). Pupils without a tax code are left out.
+inline QByteArray fixtureDaDatabase(QSqlDatabase &db, const QString &sede, int anno)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT DISTINCT ana.IANAID, ana.SANACOGNOME, ana.SANANOME, ana.DANANASCITA, ana.ISEXID, ana.SANACODFISCALE "
+        "FROM TSIT_SITUAZIONI sit JOIN TCLSPST cp ON cp.ICLSPSTID = sit.ICLSPSTID JOIN TCLS_CLASSI cls ON "
+        "cls.ICLSID = cp.ICLSID JOIN VSED_SEDI vsed ON vsed.IDWGSEDID = cls.IDWGSEDID JOIN TANA_ANAGRAFICHE ana ON "
+        "ana.IANAID = sit.IANAID WHERE sit.DSTART = :DSTART AND vsed.SSEDMECCOD = :SEDE AND "
+        "COALESCE(ana.SANACODFISCALE, '') <> '' ORDER BY ana.IANAID"));
+    q.bindValue(QStringLiteral(":DSTART"), QDate(anno, 9, 1));
+    q.bindValue(QStringLiteral(":SEDE"), sede);
+    if (!q.exec())
+        throw std::runtime_error("fixture query failed");
+    static const char *const stati[] = {"00", "03", "16", "22", "23", "99", "50", "97", "98", "XY"};
+    QJsonArray pupils;
+    int n = 0;
+    while (q.next()) {
+        const QString stato = QString::fromLatin1(stati[n % 10]);
+        const QString cf = q.value(5).toString();
+        QString certificato = cf;
+        QString nome = q.value(2).toString();
+        QDate nascita = q.value(3).toDate();
+        QString sesso = q.value(4).toInt() == 2 ? QStringLiteral("F") : QStringLiteral("M");
+        if (stato == QLatin1String("03"))
+            nome += QStringLiteral(" MARIA");
+        if (stato == QLatin1String("16") || stato == QLatin1String("22") || stato == QLatin1String("23"))
+            certificato = cf.left(15) + (cf.endsWith(QLatin1Char('Z')) ? QStringLiteral("Y") : QStringLiteral("Z"));
+        if (stato == QLatin1String("23")) {
+            sesso = sesso == QLatin1String("F") ? QStringLiteral("M") : QStringLiteral("F");
+            nascita = nascita.addDays(1);
+        }
+        QJsonObject p{{"annoScolastico", QString::number(anno)}, {"capRes", "00185"},
+                      {"codAlunno", QString::number(5000000 + q.value(0).toInt())}, {"codFisSog", certificato},
+                      {"codMeccanografico", sede}, {"codiceFiscale", cf}, {"cognome", q.value(1).toString()},
+                      {"comuneNas", ""}, {"comuneRes", "H501"},
+                      {"datAggSog", n % 7 == 0 ? QStringLiteral("31/12/9999") : QStringLiteral("15/03/2016")},
+                      {"dataNascita", nascita.toString(QStringLiteral("dd/MM/yyyy"))}, {"descStatoNasAlunno", ""},
+                      {"esito", "OK"}, {"indirizzoRes", "VIA APPIA 1"}, {"nome", nome}, {"primaCittadinanza", "200"},
+                      {"s2f", QString::number(n % 2)}, {"secondaCittadinanza", ""}, {"sesso", sesso},
+                      {"statoAlunno", "01"}, {"statoSogei", stato}};
+        pupils.append(p);
+        ++n;
+    }
+    return QJsonDocument(QJsonObject{{"users", QJsonObject{{"segreteria", "Pw.2016"}}}, {"certifiedPupils", pupils}})
+        .toJson();
 }
 
 } // namespace zupprova
