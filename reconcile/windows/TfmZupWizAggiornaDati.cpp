@@ -263,12 +263,23 @@ void TfmZupWizAggiornaDati::FormShow()
         m_io.MessageDlg(QStringLiteral("Impossibile caricare gli anni scolastici.\r\r\nERRORE: ") + QString::fromUtf8(e.what()),
                         TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
     }
+    CaricaSedi();
+    // The sites follow the year: a list of another year's sites would send its
+    // code with the wrong year, and an unknown current year would leave it empty.
+    connect(cbAnni, &QComboBox::currentIndexChanged, this, &TfmZupWizAggiornaDati::CaricaSedi);
+    laVersione->setText(TZupVersione::Testo());
+}
+
+void TfmZupWizAggiornaDati::CaricaSedi()
+{
+    lbSedi->clear();
+    if (cbAnni->currentIndex() < 0)
+        return;
     try {
         lbSedi->addItems(TZupElenchi::Sedi(m_conn.Connection(), cbAnni->currentText().left(4)));
     } catch (const std::exception &e) {
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
-    laVersione->setText(TZupVersione::Testo());
 }
 
 void TfmZupWizAggiornaDati::ScaricaSede(int indice)

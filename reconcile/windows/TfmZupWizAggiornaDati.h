@@ -67,6 +67,7 @@ protected:
 
 private:
     void FormShow();
+    void CaricaSedi();
     void buOkClick();
     QWidget *PaginaRevisione(int pagina, const QString &titolo, const QString &nota, bool selezione);
     void MostraGriglia(int pagina);
