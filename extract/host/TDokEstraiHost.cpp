@@ -4,6 +4,7 @@
 #include <IDokEstraiAlunni.h>
 #include <Table.h>
 #include <TQxBatchInteraction.h>
+#include <TQxRigaComando.h>
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -24,12 +25,7 @@ const char kTestoUso[] =
     "               [--sidi-config FILE] --output OUT.json\n"
     "Uscita: 0 file scritto, 1 errore, 64 riga di comando non valida.\n";
 
-void scrivi(std::FILE *f, const QString &testo)
-{
-    const QByteArray b = testo.toLocal8Bit();
-    std::fwrite(b.constData(), 1, size_t(b.size()), f);
-    std::fflush(f);
-}
+using TQxRigaComando::Scrivi;
 
 struct Opzioni
 {
@@ -39,23 +35,15 @@ struct Opzioni
 QString leggi(const QStringList &arguments, Opzioni &o)
 {
     QCommandLineParser p;
-    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QList<const char *> nomi{"code", "year", "sidi-user", "sidi-password-file", "sidi-config", "output"};
-    for (const char *n : nomi) {
-        QCommandLineOption opt(QString::fromLatin1(n));
-        opt.setValueName(QStringLiteral("valore"));
-        p.addOption(opt);
-    }
-    if (!p.parse(arguments))
-        return p.errorText();
-    if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("Argomento non previsto: %1").arg(p.positionalArguments().first());
-    for (const char *n : nomi)
-        if (p.values(QString::fromLatin1(n)).size() > 1)
-            return QStringLiteral("L'opzione --%1 è ripetuta").arg(QString::fromLatin1(n));
-    for (const char *n : {"code", "year", "sidi-user", "sidi-password-file", "output"})
-        if (p.value(QString::fromLatin1(n)).trimmed().isEmpty())
-            return QStringLiteral("Manca l'opzione --%1").arg(QString::fromLatin1(n));
+    const QString errore = TQxRigaComando::Leggi(
+        p, arguments,
+        {QStringLiteral("code"), QStringLiteral("year"), QStringLiteral("sidi-user"),
+         QStringLiteral("sidi-password-file"), QStringLiteral("sidi-config"), QStringLiteral("output")},
+        {},
+        {QStringLiteral("code"), QStringLiteral("year"), QStringLiteral("sidi-user"),
+         QStringLiteral("sidi-password-file"), QStringLiteral("output")});
+    if (!errore.isEmpty())
+        return errore;
     o.Codice = p.value(QStringLiteral("code")).trimmed();
     o.Anno = p.value(QStringLiteral("year")).trimmed();
     static const QRegularExpression anno(QStringLiteral("^\\d{4}$"));
@@ -108,7 +96,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
     Opzioni o;
     const QString errore = leggi(arguments, o);
     if (!errore.isEmpty()) {
-        scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));
+        Scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));
         return kUso;
     }
     TQxBatchInteraction io(err);
@@ -136,7 +124,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
             throw std::runtime_error(
                 QStringLiteral("Impossibile scrivere %1: %2").arg(o.Output, file.errorString()).toUtf8().toStdString());
         io.Console().Finish();
-        scrivi(out, QString::number(quanti) + QLatin1Char('\n'));
+        Scrivi(out, QString::number(quanti) + QLatin1Char('\n'));
         return kScritto;
     } catch (const std::exception &e) {
         io.ShowError(QString::fromUtf8(e.what()));

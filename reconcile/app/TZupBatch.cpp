@@ -9,6 +9,7 @@
 #include <TQxBatchInteraction.h>
 #include <TQxConsole.h>
 #include <TQxParam.h>
+#include <TQxRigaComando.h>
 #include <TQxSQLConnection.h>
 
 #include <QCommandLineParser>
@@ -38,35 +39,21 @@ struct Opzioni
     bool Seleziona = false;  // --select all
 };
 
-void scrivi(std::FILE *f, const QString &testo)
-{
-    const QByteArray b = testo.toLocal8Bit();
-    std::fwrite(b.constData(), 1, size_t(b.size()), f);
-    std::fflush(f);
-}
+using TQxRigaComando::Scrivi;
 
 QString leggi(const QStringList &arguments, Opzioni &o)
 {
     QCommandLineParser p;
-    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QList<const char *> valori{"database", "user", "year", "site", "sidi-user", "sidi-password-file",
-                                     "sidi-config", "password-file", "main-dir", "path", "select"};
-    p.addOption(QCommandLineOption(QStringLiteral("batch")));
-    for (const char *n : valori) {
-        QCommandLineOption opt(QString::fromLatin1(n));
-        opt.setValueName(QStringLiteral("valore"));
-        p.addOption(opt);
-    }
-    if (!p.parse(arguments))
-        return p.errorText();
-    if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("Argomento non previsto: %1").arg(p.positionalArguments().first());
-    for (const char *n : valori)
-        if (p.values(QString::fromLatin1(n)).size() > 1)
-            return QStringLiteral("L'opzione --%1 è ripetuta").arg(QString::fromLatin1(n));
-    for (const char *n : {"database", "user", "year", "site", "sidi-user", "sidi-password-file"})
-        if (p.value(QString::fromLatin1(n)).trimmed().isEmpty())
-            return QStringLiteral("Manca l'opzione --%1").arg(QString::fromLatin1(n));
+    const QString errore = TQxRigaComando::Leggi(
+        p, arguments,
+        {QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("year"), QStringLiteral("site"),
+         QStringLiteral("sidi-user"), QStringLiteral("sidi-password-file"), QStringLiteral("sidi-config"),
+         QStringLiteral("password-file"), QStringLiteral("main-dir"), QStringLiteral("path"), QStringLiteral("select")},
+        {QStringLiteral("batch")},
+        {QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("year"), QStringLiteral("site"),
+         QStringLiteral("sidi-user"), QStringLiteral("sidi-password-file")});
+    if (!errore.isEmpty())
+        return errore;
     o.Database = p.value(QStringLiteral("database"));
     o.Utente = p.value(QStringLiteral("user"));
     o.Anno = p.value(QStringLiteral("year")).trimmed();
@@ -94,7 +81,7 @@ QString leggi(const QStringList &arguments, Opzioni &o)
 
 void riga(std::FILE *out, int pagina, int righe, int aggiornate)
 {
-    scrivi(out, QStringLiteral("%1\t%2\t%3\n").arg(QString::fromLatin1(kNomiPagine[pagina])).arg(righe).arg(aggiornate));
+    Scrivi(out, QStringLiteral("%1\t%2\t%3\n").arg(QString::fromLatin1(kNomiPagine[pagina])).arg(righe).arg(aggiornate));
 }
 
 void selezionaTutto(dataset::Table &t, bool valore)
@@ -119,7 +106,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
     Opzioni o;
     const QString errore = leggi(arguments, o);
     if (!errore.isEmpty()) {
-        scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));
+        Scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));
         return kUso;
     }
 

@@ -173,14 +173,17 @@ bool TdmZupDati::ScaricaDatiSogei(const QString &sede, const QString &anno)
                        + errore + QLatin1Char('.'));
         return false;
     }
-    if (cdsDatiSOGEI.recordCount() == 0) {
-        NessunDato = true;
+    return CiSonoAlunni(sede);
+}
+
+bool TdmZupDati::CiSonoAlunni(const QString &sede)
+{
+    NessunDato = cdsDatiSOGEI.recordCount() == 0;
+    if (NessunDato)
         m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nNessun dato "
                                       "trovato per il codice meccanografico selezionato: ")
                        + sede);
-        return false;
-    }
-    return true;
+    return !NessunDato;
 }
 
 bool TdmZupDati::CaricaDatiSogei(const QString &file, const QString &sede)
@@ -189,13 +192,7 @@ bool TdmZupDati::CaricaDatiSogei(const QString &file, const QString &sede)
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Impossibile leggere %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
     cdsDatiSOGEI = Table::fromPacket(f.readAll());
-    if (cdsDatiSOGEI.recordCount() == 0) {
-        m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nNessun dato "
-                                      "trovato per il codice meccanografico selezionato: ")
-                       + sede);
-        return false;
-    }
-    return true;
+    return CiSonoAlunni(sede);
 }
 
 bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)

@@ -104,6 +104,9 @@ public:
     Set23 ListaSet23(const dataset::Record &r) const;
 
 private:
+    // False, after telling the operator, when the download holds no pupil.
+    bool CiSonoAlunni(const QString &sede);
+
     using Istruzione = std::pair<QString, QList<QPair<QString, QVariant>>>;
     // Runs one statement per selected row of the page's dataset, after asking.
     void AggiornaSelezionati(dataset::Table &griglia,

@@ -3,6 +3,7 @@
 // What the reconciliation tests share: the fixture registry of
 // tests/fixtures/reconcile, the simulator serving its certified pupils over
 // HTTPS, and the class registry holding the built plugin.
+#include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "SidiSimulator.h"
 #include "SqlScript.h"
@@ -132,6 +133,28 @@ inline QByteArray fixtureDaDatabase(QSqlDatabase &db, const QString &sede, int a
     }
     return QJsonDocument(QJsonObject{{"users", QJsonObject{{"segreteria", "Pw.2016"}}}, {"certifiedPupils", pupils}})
         .toJson();
+}
+
+} // namespace zupprova
+
+namespace zupprova {
+
+// A demo institute of the given size in modello, and the simulator serving the
+// certified pupils of its site XXIC00000X for 2016/2017.
+inline void avviaDemo(Ambiente &env, const QString &modello, int alunni)
+{
+    schooldb::createDemoDatabase(modello, schooldb::DemoOptions{alunni, 7});
+    const QString simFixture = env.dir.filePath(QStringLiteral("sidisim.json"));
+    {
+        QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("fixture"), modello);
+        QFile f(simFixture);
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the simulator fixture");
+        f.write(fixtureDaDatabase(db, QStringLiteral("XXIC00000X"), 2016));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    env.avvia(simFixture);
 }
 
 } // namespace zupprova

@@ -93,17 +93,7 @@ private slots:
     void initTestCase()
     {
         m_modello = m_env.dir.filePath(QStringLiteral("demo.fdb"));
-        schooldb::createDemoDatabase(m_modello, schooldb::DemoOptions{80, 7});
-        const QString simFixture = m_env.dir.filePath(QStringLiteral("sidisim.json"));
-        {
-            QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("fixture"), m_modello);
-            QFile f(simFixture);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(fixtureDaDatabase(db, QStringLiteral("XXIC00000X"), 2016));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-        m_env.avvia(simFixture);
+        avviaDemo(m_env, m_modello, 80);
         TQxParam::SetMainDir(m_env.dir.filePath(QStringLiteral("main")));
     }
 
