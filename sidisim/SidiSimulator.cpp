@@ -1,6 +1,7 @@
 #include "SidiSimulator.h"
 
 #include "SimBookingCodeHandler.h"
+#include "SimUtilityHandler.h"
 #include "SimCertifiedPupilsHandler.h"
 
 #include <SoapDecoder.h>
@@ -87,6 +88,7 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     : QAbstractHttpServer(parent), m_fixture(fixture)
 {
     addHandler(std::make_unique<SimBookingCodeHandler>());
+    addHandler(std::make_unique<SimUtilityHandler>());
     addHandler(std::make_unique<SimCertifiedPupilsHandler>());
 }
 

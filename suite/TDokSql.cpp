@@ -1,5 +1,7 @@
 #include "TDokSql.h"
 
+#include "TQxSQLConnection.h"
+
 #include <QSqlError>
 
 #include <stdexcept>
@@ -10,7 +12,7 @@ namespace TDokSql {
 // the operator still has to learn that the statement did not run.
 void Errore(const QSqlQuery &query, const QSqlDatabase &Db)
 {
-    QString testo = query.lastError().text().trimmed();
+    QString testo = TQxSQLConnection::TestoErrore(query.lastError());
     if (testo.isEmpty())
         testo = Db.isOpen() ? QStringLiteral("Errore del database nell'esecuzione dell'istruzione SQL.")
                             : QStringLiteral("Connessione al database non aperta.");

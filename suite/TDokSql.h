@@ -9,7 +9,8 @@
 
 // One statement of a program on the school database: prepared, its values
 // bound by name, executed. Database errors throw std::runtime_error with the
-// driver's text, so that no caller can forget to look at the result.
+// driver's text (or "Connessione al database interrotta." when the engine shut
+// the connection down), so that no caller can forget to look at the result.
 namespace TDokSql {
 
 using Valori = QList<QPair<QString, QVariant>>;

@@ -1,10 +1,14 @@
 #include "TQxConsole.h"
 
+#include "TQxArresto.h"
+
 #include <QFile>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -96,12 +100,24 @@ QString ReadFromTerminal(const QString &prompt)
     }
     QByteArray line;
     char c;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
+    // poll() returns on a signal even where read() would be restarted, so that
+    // Ctrl+C at the prompt stops the program (with the echo back on).
+    pollfd attesa{fd, POLLIN, 0};
+    while (!TQxArresto::Richiesto()) {
+        if (::poll(&attesa, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (::read(fd, &c, 1) != 1 || c == '\n')
+            break;
         line.append(c);
+    }
     if (tty)
         ::tcsetattr(fd, TCSAFLUSH, &old);
     (void)!::write(fd, "\n", 1);
     ::close(fd);
+    TQxArresto::Controlla();
     if (line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);

@@ -2,6 +2,7 @@
 
 #include "DatabaseVersion.h"
 #include "FirebirdDatabase.h"
+#include "TQxArresto.h"
 #include "TQxInteraction.h"
 #include "TQxParam.h"
 
@@ -93,13 +94,33 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
         return Fail(interaction, QStringLiteral("Il database %1 non esiste.").arg(Database));
 
     QSqlDatabase db = schooldb::addConnection(m_connectionName, Database, UserName, login->Password);
-    if (!db.open()) {
+    const bool aperto = db.open();
+    // The engine's first call installs its own signal handlers: ours go back on top.
+    TQxArresto::Riafferma();
+    if (!aperto) {
         const QString detail = db.lastError().text();
         return Fail(interaction, QStringLiteral("Accesso al database %1 non riuscito.\r\n%2").arg(Database, detail));
     }
     if (CheckDatabaseVersion && !VersionAccepted(interaction))
         return false;
     return true;
+}
+
+bool TQxSQLConnection::InterrottaDalMotore(const QSqlError &Errore)
+{
+    // The engine's messages when it shut down (fb_shutdown, a database shut down
+    // by its administrator) and when a statement runs on the connection it cut.
+    const QString testo = Errore.databaseText();
+    return testo.contains(QLatin1String("shutdown"), Qt::CaseInsensitive)
+        || testo.contains(QLatin1String("no active connection"), Qt::CaseInsensitive)
+        || testo.contains(QLatin1String("Killed by database administrator"), Qt::CaseInsensitive);
+}
+
+QString TQxSQLConnection::TestoErrore(const QSqlError &Errore)
+{
+    if (InterrottaDalMotore(Errore))
+        return QStringLiteral("Connessione al database interrotta.");
+    return Errore.text().trimmed();
 }
 
 bool TQxSQLConnection::VersionAccepted(TQxInteraction &interaction)
@@ -109,7 +130,7 @@ bool TQxSQLConnection::VersionAccepted(TQxInteraction &interaction)
     query.bindValue(QStringLiteral(":SVERCODDB"), DatabaseCode);
     if (!query.exec())
         return Fail(interaction, QStringLiteral("Impossibile leggere la versione del database %1.\r\n%2")
-                                     .arg(Database, query.lastError().text()));
+                                     .arg(Database, TestoErrore(query.lastError())));
     // Several rows for the code: the highest counts.
     QString best;
     while (query.next()) {

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
 class TQxInteraction;
 
 // The connection to the school database. Database and user come from the ini file
@@ -45,6 +46,12 @@ public:
     QString LastError() const { return m_lastError; }
 
     QSqlDatabase Connection() const;
+
+    // The operator's text of a database error: a connection that the engine's
+    // own shutdown cut is "Connessione al database interrotta.", anything else
+    // the driver's text.
+    static QString TestoErrore(const QSqlError &Errore);
+    static bool InterrottaDalMotore(const QSqlError &Errore);
 
 private:
     bool Fail(TQxInteraction &interaction, const QString &text);

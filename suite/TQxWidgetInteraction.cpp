@@ -4,6 +4,7 @@
 #include "TfmQxLogin.h"
 #include "TfmQxWait.h"
 #include "TfmZupLegend.h"
+#include "TQxArresto.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -26,16 +27,23 @@ void TQxWidgetInteraction::SetHandler(const QString &question, Handler handler)
 
 int TQxWidgetInteraction::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
+    // While the program stops no new window opens: the question counts as cancelled.
+    if (TQxArresto::Richiesto())
+        return buttons == TMsgDlgButtons::mbYesNo ? mrNo : mrCancel;
     return QxMessageDlg(text, type, buttons, m_owner);
 }
 
 QString TQxWidgetInteraction::BrowseFolder(const QString &caption, const QString &startDir)
 {
+    if (TQxArresto::Richiesto())
+        return QString();
     return QFileDialog::getExistingDirectory(m_owner, caption, startDir);
 }
 
 std::optional<TQxLoginData> TQxWidgetInteraction::Login(const TQxLoginData &proposal)
 {
+    if (TQxArresto::Richiesto())
+        return std::nullopt;
     TfmQxLogin dialog(m_owner);
     dialog.SetProposal(proposal);
     if (dialog.exec() != QDialog::Accepted)
@@ -88,5 +96,7 @@ QVariant TQxWidgetInteraction::Ask(const QString &question, const QVariantMap &d
     const auto handler = m_handlers.constFind(question);
     if (handler == m_handlers.constEnd())
         throw std::logic_error(QStringLiteral("Nessuna finestra per la domanda %1").arg(question).toStdString());
+    if (TQxArresto::Richiesto())
+        throw TQxInterruzione(); // a program's own question has no neutral answer
     return (*handler)(m_owner, details);
 }

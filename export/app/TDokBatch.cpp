@@ -9,6 +9,7 @@
 #include "TDokTipoScuola.h"
 #include "TDokUtil.h"
 #include "TQxBatchInteraction.h"
+#include "TQxArresto.h"
 #include "TQxConsole.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
@@ -33,7 +34,7 @@ const char kTestoUso[] =
     "           [--sidi-user NAME --sidi-password-file FILE] [--sidi-config FILE]\n"
     "           [--password-file FILE]\n"
     "Uscita: 0 archivio scritto, 2 esportazione conclusa senza archivio, 1 errore,\n"
-    "64 riga di comando non valida.\n";
+    "64 riga di comando non valida, 130 o 143 interrotta da SIGINT o SIGTERM.\n";
 
 struct Opzioni
 {
@@ -280,7 +281,15 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
             return kSenzaArchivio;
         scrivi(out, QDir::toNativeSeparators(archivio) + QLatin1Char('\n'));
         return kArchivioScritto;
+    } catch (const TQxInterruzione &e) {
+        io.Console().Message(QString::fromUtf8(e.what()));
+        return TQxArresto::CodiceUscita();
     } catch (const std::exception &e) {
+        // A statement that failed because the program is being stopped is the stop.
+        if (TQxArresto::Richiesto()) {
+            io.Console().Message(QString::fromUtf8(TQxInterruzione().what()));
+            return TQxArresto::CodiceUscita();
+        }
         io.ShowError(QString::fromUtf8(e.what()));
         return kErrore;
     }

@@ -23,6 +23,8 @@ enum Uscita : int {
     kSenzaArchivio = 2,   // the run ended without archive by a rule
     kUso = 64,            // bad command line
 };
+// Stopped by SIGINT, SIGTERM or SIGHUP: 128 + the signal (130, 143, 129), with
+// "Operazione interrotta dall'utente." on stderr, no archive and no working file.
 
 // True when the command line asks for batch mode.
 bool Richiesto(const QStringList &arguments);

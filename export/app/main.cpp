@@ -1,10 +1,12 @@
 // Dok: the export client. With --batch it runs one export without windows
 // (see TDokBatch.h); otherwise it opens the main window.
 #include "DokSidiLogin.h"
+#include "QxChiudiAllArresto.h"
 #include "SidiConfig.h"
 #include "TDokBatch.h"
 #include "TDokDialoghi.h"
 #include "TDokFinestre.h"
+#include "TQxArresto.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
 #include "TQxTraduzioni.h"
@@ -24,12 +26,15 @@ int main(int argc, char *argv[])
     if (TDokBatch::Richiesto(argomenti)) {
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
+        TQxArresto::Installa();
         return TDokBatch::Esegui(app.arguments());
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dok"));
     TQxTraduzioni::Carica(app);
+    TQxArresto::Installa();
+    QxChiudiAllArresto();
     TQxWidgetInteraction io;
     try {
         sidi::SidiConfig::setCurrent(
@@ -50,5 +55,6 @@ int main(int argc, char *argv[])
         TDokDialoghi::Registra(io, xqoMain.Connection());
     TDokFinestre::Registra(io);
     fmDokMain.show();
-    return app.exec();
+    const int codice = app.exec();
+    return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
 }

@@ -8,10 +8,12 @@
 #include "TDokLogScarti.h"
 #include "TDokSql.h"
 #include "TDokUtil.h"
+#include "TQxArresto.h"
 #include "TQxInteraction.h"
 #include "TQxParam.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QVersionNumber>
 
@@ -214,7 +216,9 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
     Anagrafe.SvuotaStore(); // also empties ElencoFile
     Rilevazioni.SvuotaStore();
 
-    // Whatever ends the run before the archive, no working file stays behind.
+    // Whatever ends the run before the archive, no working file stays behind:
+    // also an exit that skips the unwinding below.
+    const TQxArresto::Pulizia pulizia([this] { TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile); });
     try {
         {
             CursoreOccupato cursore(Occupato);
@@ -246,7 +250,12 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
         }
         const QString archivio =
             TDokArchivio::CreaArchivio(io, Contesto.TipoExport, Anagrafe.ElencoFile, CodMecc, Timbro);
-        Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        try {
+            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        } catch (...) {
+            QFile::remove(archivio); // a run stopped while the archive was written leaves none
+            throw;
+        }
         return archivio;
     } catch (...) {
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);

@@ -1,6 +1,7 @@
 #include "TDokContesto.h"
 
 #include "TDokUtil.h"
+#include "TQxArresto.h"
 
 TDokContesto::TDokContesto(const QSqlDatabase &db, TQxInteraction &interazione, TdmDokDataSetsAnagrafe &anagrafe,
                            TdmDokDataSetsRilevazioni &rilevazioni)
@@ -11,8 +12,10 @@ TDokContesto::TDokContesto(const QSqlDatabase &db, TQxInteraction &interazione, 
 {
 }
 
+// Each step and each row is where a run stops when the program was asked to end.
 void TDokContesto::ImpostaStato(const QString &Testo)
 {
+    TQxArresto::Controlla();
     StatoEsportazione = Testo;
     if (MostraStato)
         MostraStato(Testo, kNuovoStato);
@@ -20,6 +23,7 @@ void TDokContesto::ImpostaStato(const QString &Testo)
 
 void TDokContesto::MostraAvanzamento(int N)
 {
+    TQxArresto::Controlla();
     RiferimentiMancanti.clear();
     if (MostraStato)
         MostraStato(StatoEsportazione, N);

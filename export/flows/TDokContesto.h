@@ -46,6 +46,7 @@ public:
     // The first 4 characters of the year label, as the start year.
     QString AnnoInizio() const { return AnnoScolastico.left(4); }
 
+    // Both throw TQxInterruzione first when a stop was requested (TQxArresto).
     void ImpostaStato(const QString &Testo);
     // Shows StatoEsportazione, a blank and N; empties RiferimentiMancanti.
     void MostraAvanzamento(int N);

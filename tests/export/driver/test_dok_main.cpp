@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: its items, the kind filter of the
 // site list, the hidden option, the default year and one whole export.
+#include "../../suite/ConnessioneDiProva.h"
 #include "DemoData.h"
 #include "TDokDomande.h"
 #include "TQxScriptedInteraction.h"
@@ -31,17 +32,7 @@ class TestDokMain : public QObject
     QTemporaryDir m_dir;
     QString m_db;
 
-    std::unique_ptr<TQxSQLConnection> connessione(TQxScriptedInteraction &io)
-    {
-        auto c = std::make_unique<TQxSQLConnection>();
-        c->DatabaseVersion = QStringLiteral("6.95.13");
-        c->Database = m_db;
-        c->UserName = QStringLiteral("SYSDBA");
-        io.Answer(QStringLiteral("login"), QVariantMap{{QStringLiteral("Database"), m_db},
-                                                       {QStringLiteral("UserName"), QStringLiteral("SYSDBA")},
-                                                       {QStringLiteral("Password"), QString()}});
-        return c;
-    }
+    std::unique_ptr<TQxSQLConnection> connessione(TQxScriptedInteraction &io) { return ConnessioneDiProva(io, m_db); }
 
     static QStringList voci(const QListWidget *l)
     {

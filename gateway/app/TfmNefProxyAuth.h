@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The proxy credentials of the gateway: shows the stored user and password
+// and saves them on "OK".
+class TfmNefProxyAuth : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfmNefProxyAuth(QWidget *parent = nullptr);
+
+    // Shows the dialog modally; true when the operator confirmed and the
+    // credentials were saved. The proxy data is closed however it ends.
+    static bool Esegui(QWidget *parent = nullptr);
+
+    QLineEdit *edUtente;
+    QLineEdit *edPassword;
+    QCheckBox *ckVisualizza;
+    QPushButton *buOk;
+    QPushButton *buCancel;
+
+    // Fills the edits from the configuration.
+    void Carica();
+    // Writes the edits to the configuration (the password saves the section).
+    void Salva();
+};

@@ -1,0 +1,197 @@
+// doksrv-call: one call of the gateway object from a script.
+//
+//   doksrv-call --user NAME --password-file FILE esegui OPER --input IN.cbor
+//               [--output OUT.cbor] [--messages MSG.cbor]
+//   doksrv-call --user NAME --password-file FILE download OPER CODMECC ANNO --output-dir DIR
+//
+// Starts its own YbAppDokSrv (beside this program), prints the outcome on
+// standard output and writes the packets asked for. Exit 0 when the call
+// returned, whatever the outcome; 1 when it failed (the error on standard
+// error); 64 for a bad command line.
+#include "DokWS.h"
+#include "DokWSErrore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+namespace {
+
+constexpr char kUso[] =
+    "uso: doksrv-call --user NOME --password-file FILE esegui OPER --input IN.cbor\n"
+    "                 [--output OUT.cbor] [--messages MSG.cbor]\n"
+    "     doksrv-call --user NOME --password-file FILE download OPER CODMECC ANNO --output-dir DIR\n";
+
+struct Comando
+{
+    QString utente;
+    QString filePassword;
+    QString azione;
+    int oper = 0;
+    QString codMecc;
+    QString anno;
+    QString input;
+    QString output;
+    QString messaggi;
+    QString cartella;
+};
+
+struct RigaErrata
+{
+    QString motivo;
+};
+
+int intero(const QString &testo)
+{
+    bool ok = false;
+    const int n = testo.toInt(&ok);
+    if (!ok)
+        throw RigaErrata{QStringLiteral("OPER deve essere un numero intero: %1").arg(testo)};
+    return n;
+}
+
+Comando leggiComando(const QStringList &argomenti)
+{
+    Comando c;
+    QStringList posizionali;
+    std::optional<bool> utenteDato;
+    for (int i = 1; i < argomenti.size(); ++i) {
+        const QString &a = argomenti[i];
+        auto valore = [&]() -> QString {
+            if (i + 1 >= argomenti.size())
+                throw RigaErrata{QStringLiteral("manca il valore di %1").arg(a)};
+            return argomenti[++i];
+        };
+        if (a == QLatin1String("--user")) {
+            c.utente = valore();
+            utenteDato = true;
+        } else if (a == QLatin1String("--password-file")) {
+            c.filePassword = valore();
+        } else if (a == QLatin1String("--input")) {
+            c.input = valore();
+        } else if (a == QLatin1String("--output")) {
+            c.output = valore();
+        } else if (a == QLatin1String("--messages")) {
+            c.messaggi = valore();
+        } else if (a == QLatin1String("--output-dir")) {
+            c.cartella = valore();
+        } else if (a.startsWith(QLatin1String("--"))) {
+            throw RigaErrata{QStringLiteral("opzione sconosciuta %1").arg(a)};
+        } else {
+            posizionali << a;
+        }
+    }
+    if (!utenteDato)
+        throw RigaErrata{QStringLiteral("manca --user")};
+    if (c.filePassword.isEmpty())
+        throw RigaErrata{QStringLiteral("manca --password-file")};
+    if (posizionali.isEmpty())
+        throw RigaErrata{QStringLiteral("manca il comando (esegui o download)")};
+    c.azione = posizionali.takeFirst();
+    if (c.azione == QLatin1String("esegui")) {
+        if (posizionali.size() != 1)
+            throw RigaErrata{QStringLiteral("esegui vuole solo OPER")};
+        c.oper = intero(posizionali[0]);
+        if (c.input.isEmpty())
+            throw RigaErrata{QStringLiteral("esegui vuole --input")};
+        if (!c.cartella.isEmpty())
+            throw RigaErrata{QStringLiteral("--output-dir vale solo per download")};
+    } else if (c.azione == QLatin1String("download")) {
+        if (posizionali.size() != 3)
+            throw RigaErrata{QStringLiteral("download vuole OPER CODMECC ANNO")};
+        c.oper = intero(posizionali[0]);
+        c.codMecc = posizionali[1];
+        c.anno = posizionali[2];
+        if (c.cartella.isEmpty())
+            throw RigaErrata{QStringLiteral("download vuole --output-dir")};
+        if (!c.input.isEmpty() || !c.output.isEmpty() || !c.messaggi.isEmpty())
+            throw RigaErrata{QStringLiteral("--input, --output e --messages valgono solo per esegui")};
+    } else {
+        throw RigaErrata{QStringLiteral("comando sconosciuto %1").arg(c.azione)};
+    }
+    return c;
+}
+
+QByteArray leggi(const QString &percorso, const char *cosa)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DokWSErrore(QStringLiteral("Impossibile leggere %1 %2: %3").arg(QString::fromLatin1(cosa), percorso, f.errorString()));
+    return f.readAll();
+}
+
+// Whole or not at all: a script never finds half a packet.
+void scrivi(const QString &percorso, const QByteArray &dati)
+{
+    QSaveFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
+        throw DokWSErrore(QStringLiteral("Impossibile scrivere %1: %2").arg(percorso, f.errorString()));
+}
+
+QString primaRiga(const QByteArray &testo)
+{
+    QByteArray riga = testo;
+    const qsizetype fine = riga.indexOf('\n');
+    if (fine >= 0)
+        riga.truncate(fine);
+    if (riga.endsWith('\r'))
+        riga.chop(1);
+    return QString::fromUtf8(riga);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList argomenti = app.arguments();
+    if (argomenti.contains(QLatin1String("--help")) || argomenti.contains(QLatin1String("-h"))) {
+        std::fputs(kUso, stdout);
+        return 0;
+    }
+    Comando c;
+    try {
+        c = leggiComando(argomenti);
+    } catch (const RigaErrata &e) {
+        std::fprintf(stderr, "doksrv-call: %s\n%s", qPrintable(e.motivo), kUso);
+        return 64;
+    }
+    try {
+        const QString password = primaRiga(leggi(c.filePassword, "il file della password"));
+        const QByteArray input = c.azione == QLatin1String("esegui") ? leggi(c.input, "il pacchetto") : QByteArray();
+
+        DokWS oggetto;
+        oggetto.setUtente(c.utente);
+        oggetto.setPassword(password);
+        int esito = 0;
+        if (c.azione == QLatin1String("esegui")) {
+            QByteArray output;
+            esito = oggetto.Esegui(c.oper, input, output);
+            if (!c.output.isEmpty())
+                scrivi(c.output, output);
+            if (!c.messaggi.isEmpty())
+                scrivi(c.messaggi, oggetto.ListaMessaggi());
+        } else {
+            QByteArrayList output;
+            esito = oggetto.Download(c.oper, c.codMecc, c.anno, output);
+            if (!QDir().mkpath(c.cartella))
+                throw DokWSErrore(QStringLiteral("Impossibile creare la cartella %1").arg(c.cartella));
+            const QDir cartella(c.cartella);
+            for (int i = 0; i < output.size(); ++i)
+                scrivi(cartella.filePath(QStringLiteral("Output_%1.cbor").arg(i)), output[i]);
+            const QByteArray messaggi = oggetto.ListaMessaggi();
+            if (!messaggi.isEmpty())
+                scrivi(cartella.filePath(QStringLiteral("ListaMessaggi.cbor")), messaggi);
+        }
+        std::printf("%d\n", esito);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "doksrv-call: errore: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,131 @@
+// YbAppDokSrv: the gateway server. With --embedding it serves the one object of
+// the client that started it, on the address of --listen, and ends when that
+// client is gone. Started by hand it shows its tray icon and serves every
+// client that connects to its address (printed on standard output) until
+// "Esci".
+#include "DokPeerServer.h"
+#include "DokSrvBus.h"
+#include "DokWSErrore.h"
+#include "DokWSService.h"
+#include "SidiConfig.h"
+#include "TNefConfig.h"
+#include "TQxArresto.h"
+#include "TQxParam.h"
+#include "TQxTraduzioni.h"
+#include "TfmDokSrvMain.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QNetworkProxyFactory>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kUso[] =
+    "uso: YbAppDokSrv [--embedding] [--listen INDIRIZZO] [--sidi-config FILE]\n"
+    "  --embedding          serve solo il client che l'ha avviato e termina quando se ne va\n"
+    "  --listen INDIRIZZO   indirizzo D-Bus su cui ascoltare (unix:path=...);\n"
+    "                       senza, un indirizzo nuovo nella cartella privata dell'utente\n"
+    "  --sidi-config FILE   configurazione degli indirizzi SIDI (altrimenti DOK_SIDI_INI)\n";
+
+// A client that never connects, or a parent that is gone, must not leave the
+// process behind.
+constexpr int kAttesaClienteMs = 30000;
+
+int avvia(QCoreApplication &app, bool embedding, bool conFinestre, const QString &indirizzo)
+{
+    TQxTraduzioni::Carica(app);
+    // A stop signal ends the loop; the socket goes with the server object.
+    TQxArresto::Installa();
+    QObject::connect(TQxArresto::Notifica(), &TQxArresto::Richiesta, &app, &QCoreApplication::quit);
+    try {
+        sidi::SidiConfig::setCurrent(
+            sidi::SidiConfig::load(sidi::SidiConfig::fileFromArguments(app.arguments()), TQxParam::GetMainDir()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "YbAppDokSrv: errore: %s\n", e.what());
+        return 1;
+    }
+    TNefConfig::Init();
+    // The proxy of the desktop or of the environment (http_proxy, https_proxy).
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    DokPeerServer server([](QObject *parent) { return new DokWSService(parent); }, embedding);
+    try {
+        server.Ascolta(indirizzo.isEmpty() ? DokSrvBus::NuovoIndirizzo() : indirizzo);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "YbAppDokSrv: errore: %s\n", e.what());
+        return 1;
+    }
+
+    std::unique_ptr<TfmDokSrvMain> finestra;
+    if (embedding) {
+        QObject::connect(&server, &DokPeerServer::clienteUscito, &app, &QCoreApplication::quit);
+        QTimer::singleShot(kAttesaClienteMs, &app, [&server] {
+            if (server.Connessioni() == 0)
+                QCoreApplication::quit();
+        });
+        const pid_t genitore = ::getppid();
+        auto *sorveglianza = new QTimer(&app);
+        QObject::connect(sorveglianza, &QTimer::timeout, &app, [genitore] {
+            if (::getppid() != genitore)
+                QCoreApplication::quit();
+        });
+        sorveglianza->start(500);
+    } else if (!conFinestre) {
+        std::fprintf(stderr, "YbAppDokSrv: avviso: nessuno schermo disponibile; "
+                             "il server funziona senza icona (fermarlo con Ctrl+C)\n");
+    } else {
+        finestra = std::make_unique<TfmDokSrvMain>();
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            std::fprintf(stderr, "YbAppDokSrv: avviso: nessuna area di notifica disponibile; "
+                                 "il server funziona senza icona (fermarlo con Ctrl+C)\n");
+    }
+    std::printf("%s %s\n", DokSrvBus::kPronto, qPrintable(server.Indirizzo()));
+    std::fflush(stdout);
+    const int codice = app.exec();
+    return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool embedding = false;
+    QString indirizzo;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--embedding" || a == "-Embedding") {
+            embedding = true;
+        } else if (a == "--listen" && i + 1 < argc) {
+            indirizzo = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == "--sidi-config" && i + 1 < argc) {
+            ++i;
+        } else if (a.startsWith("--sidi-config=")) {
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUso, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "YbAppDokSrv: opzione non valida: %s\n%s", argv[i], kUso);
+            return 64;
+        }
+    }
+    // Without a screen there is no tray either: the server still serves.
+    const bool schermo = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (embedding || !schermo) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("YbAppDokSrv"));
+        return avvia(app, embedding, false, indirizzo);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("YbAppDokSrv"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    return avvia(app, false, true, indirizzo);
+}

@@ -1,0 +1,80 @@
+#include "TDokWS.h"
+
+#include "TNefDati.h"
+#include "TNefErrore.h"
+#include "TNefLog.h"
+#include "TWSDokDownload.h"
+#include "TWSDokEsegui.h"
+
+namespace {
+
+// Both logs of a call: started at its beginning, their END banners written
+// however the call ends.
+struct LogChiamata
+{
+    TNefLog principale;
+    TNefLog download;
+    LogChiamata()
+    {
+        principale.ScriviStart(QStringLiteral("YbAppDokSrv.log"));
+        download.ScriviStart(QStringLiteral("YbAppDownload.log"));
+    }
+    ~LogChiamata()
+    {
+        principale.ScriviEnd();
+        download.ScriviEnd();
+    }
+};
+
+} // namespace
+
+QByteArray TDokWS::ListaMessaggi() const
+{
+    return FcdsMessaggi ? FcdsMessaggi->toPacket() : QByteArray();
+}
+
+int TDokWS::Esegui(int Oper, const QByteArray &InputPar, QByteArray &OutputPar)
+{
+    LogChiamata log;
+    OutputPar.clear();
+    dataset::Table cdsInput = dataset::Table::fromPacket(InputPar);
+    log.principale.ScriviInput(FUtente, Oper, cdsInput);
+    if (cdsInput.hasField(QStringLiteral("AnnoScolastico"))
+        && cdsInput.asString(QStringLiteral("AnnoScolastico")) != QLatin1String(kAnnoGestito)) {
+        throw TNefErrore(QStringLiteral("Anno scolastico non gestito"));
+    }
+    TWSDokEsegui dispatcher(Oper, &log.principale, &log.download);
+    dataset::Table cdsOutput = TNefDati::CreateOutput(Oper);
+    dispatcher.setUtente(FUtente);
+    dispatcher.setPassword(FPassword);
+    FcdsMessaggi = TNefDati::CreateMessaggi();
+    const int esito = dispatcher.Esegui(cdsInput, cdsOutput, *FcdsMessaggi);
+    OutputPar = cdsOutput.toPacket();
+    cdsOutput.first();
+    log.principale.ScriviOutput(esito, cdsOutput);
+    FcdsMessaggi->first();
+    log.principale.ScriviMessaggi(*FcdsMessaggi);
+    return esito;
+}
+
+int TDokWS::Download(int Oper, const QString &CodMecc, const QString &AnnoScol, QByteArrayList &Output)
+{
+    LogChiamata log;
+    log.download.ScriviLog(QStringLiteral("Utente = %1; Codice Operazione= %2; CodMecc = %3; AnnoScol = %4")
+                               .arg(FUtente, QString::number(Oper), CodMecc, AnnoScol));
+    TWSDokDownload download(Oper, &log.principale, &log.download);
+    download.setUtente(FUtente);
+    download.setPassword(FPassword);
+    download.setCodMecc(CodMecc);
+    download.setAnnoScol(AnnoScol);
+    QByteArrayList errori;
+    Output.clear();
+    const int esito = download.Download(Output, errori);
+    if (esito != 1) {
+        FcdsMessaggi = errori.isEmpty() ? TNefDati::CreateMessaggi() : dataset::Table::fromPacket(errori.first());
+        log.download.ScriviOutputVar(esito, errori);
+    } else {
+        log.download.ScriviOutputVar(esito, Output);
+    }
+    return esito;
+}

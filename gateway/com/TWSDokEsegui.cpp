@@ -1,0 +1,96 @@
+#include "TWSDokEsegui.h"
+
+#include "TDokRIOUtility.h"
+#include "TNefErrore.h"
+
+namespace {
+
+// A client of type Client, created for this call only, with the caller's
+// credentials; the operation runs on it.
+template <typename Client, typename Fn>
+auto conClient(Fn operazione)
+{
+    return [operazione](const TWSDokContesto &ctx, dataset::Table &in, dataset::Table &out) {
+        Client client(ctx.LogPrincipale, ctx.LogDownload);
+        client.setUtente(ctx.Utente);
+        client.setPassword(ctx.Password);
+        return operazione(client, in, out);
+    };
+}
+
+} // namespace
+
+const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
+{
+    // Codes without a routine are known but not run by this version.
+    static const QList<TWSDokOperazione> tabella = {
+        {1, "OP_LEGGI_MODALITA_OPERATIVA_SCUOLA",
+         conClient<TDokRIOUtility>([](TDokRIOUtility &c, dataset::Table &in, dataset::Table &out) {
+             return c.leggiModalitaOperativaScuola(in, out);
+         })},
+        {2, "OP_MOD_INS_INDIRIZZO", {}},
+        {3, "OP_ELIMINA_INDIRIZZO", {}},
+        {4, "OP_MOD_INS_SEDE", {}},
+        {5, "OP_CANCELLA_SEDE", {}},
+        {6, "OP_RIC_INS_CLASSE", {}},
+        {7, "OP_RIC_MOD_CLASSE", {}},
+        {8, "OP_CANCELLA_CLASSE", {}},
+        {9, "OP_MOD_INS_ALUNNO", {}},
+        {10, "OP_PRESA_IN_CARICO", {}},
+        {11, "OP_MOD_INS_PLURICLASSE", {}},
+        {12, "OP_CANCELLA_PLURICLASSE", {}},
+        {13, "OP_LEGGI_ELENCO_SEDI", {}},
+    };
+    return tabella;
+}
+
+const TWSDokOperazione *TWSDokEsegui::Operazione(int Oper)
+{
+    for (const TWSDokOperazione &op : Operazioni()) {
+        if (op.Codice == Oper)
+            return &op;
+    }
+    return nullptr;
+}
+
+TWSDokEsegui::TWSDokEsegui(int Oper, TNefLog *logPrincipale, TNefLog *logDownload)
+    : FOper(Oper), m_logPrincipale(logPrincipale), m_logDownload(logDownload)
+{
+}
+
+void TWSDokEsegui::AggiungiMessaggi(const sidi::Value &risposta, dataset::Table &cdsMessaggi)
+{
+    const std::pair<const char16_t *, int> liste[] = {{u"listaErrori", 1}, {u"listaMessaggi", 2}};
+    for (const auto &[lista, tipo] : liste) {
+        const sidi::Value elenco = risposta.get(lista);
+        for (int i = 0; i < elenco.size(); ++i) {
+            const sidi::Value &m = elenco.item(i);
+            cdsMessaggi.appendRecord();
+            cdsMessaggi.setValue(QStringLiteral("Tipo"), tipo);
+            cdsMessaggi.setValue(QStringLiteral("area"), m.get(u"area").toString());
+            cdsMessaggi.setValue(QStringLiteral("codice"), m.get(u"codice").toString());
+            cdsMessaggi.setValue(QStringLiteral("descr"), m.get(u"descr").toString());
+            cdsMessaggi.post();
+        }
+    }
+}
+
+int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi)
+{
+    const TWSDokOperazione *op = Operazione(FOper);
+    if (!op)
+        throw TNefErrore(QStringLiteral("Operazione sconusciuta"));
+    if (!op->Esegui) {
+        throw TNefErrore(QStringLiteral("Operazione %1 (%2) non disponibile in questa versione di YbAppDokSrv")
+                             .arg(op->Codice)
+                             .arg(QString::fromLatin1(op->Costante)));
+    }
+    const TWSDokContesto ctx{FUtente, FPAssword, FOper, m_logPrincipale, m_logDownload};
+    const sidi::Value risposta = op->Esegui(ctx, cdsInput, cdsOutput);
+    bool ok = false;
+    const int esito = risposta.get(u"esito").toInt(&ok);
+    if (!ok)
+        throw TNefErrore(QStringLiteral("Risposta di SIDI senza esito valido"));
+    AggiungiMessaggi(risposta, cdsMessaggi);
+    return esito;
+}

@@ -1,0 +1,215 @@
+#include "TDokWSRIO.h"
+
+#include "TNefConfig.h"
+#include "TNefErrore.h"
+#include "TNefFilePrivato.h"
+#include "TNefLog.h"
+
+#include <Base64.h>
+#include <HeaderOperation.h>
+#include <SidiConfig.h>
+#include <SoapError.h>
+
+#include <QUrl>
+
+namespace {
+
+void scriviDump(const QString &nome, const QByteArray &dati)
+{
+    QFile f(nome);
+    QString errore;
+    if (!TNefFilePrivato::Apri(f, QIODevice::WriteOnly | QIODevice::Truncate, &errore) || f.write(dati) != dati.size()) {
+        throw sidi::SoapError(sidi::SoapError::Kind::Configuration,
+                              QStringLiteral("Impossibile scrivere il file %1: %2")
+                                  .arg(nome, errore.isEmpty() ? f.errorString() : errore));
+    }
+}
+
+// The proxy of the environment for an address (https_proxy or http_proxy,
+// either case, unless no_proxy names the host or a domain of it); empty for
+// the desktop's own settings.
+QString proxyDiSistema(const QUrl &url)
+{
+    auto variabile = [](const char *nome) {
+        QString v = qEnvironmentVariable(nome);
+        return v.isEmpty() ? qEnvironmentVariable(QByteArray(nome).toUpper().constData()) : v;
+    };
+    const QString host = url.host().toLower();
+    for (QString voce : variabile("no_proxy").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        voce = voce.trimmed().toLower();
+        if (voce == QLatin1String("*"))
+            return QString();
+        if (voce.startsWith(QLatin1Char('.')))
+            voce.remove(0, 1);
+        if (!voce.isEmpty() && (host == voce || host.endsWith(QLatin1Char('.') + voce)))
+            return QString();
+    }
+    return variabile(url.scheme() == QLatin1String("https") ? "https_proxy" : "http_proxy");
+}
+
+} // namespace
+
+TDokWSRIO::TDokWSRIO(const char *nomeClasse, TNefLog *logPrincipale, TNefLog *logDownload, QObject *parent)
+    : TDokRioBase(parent), FLog(logPrincipale), FLogPrincipale(logPrincipale), FLogDownload(logDownload)
+{
+    setOnProxyAuthentication([this](sidi::ProxyChallenge &c) { GestisciAuthProxy(c); });
+    TNefConfig &config = TNefConfig::Config();
+    try {
+        config.OpenProxyData();
+        setProxyUtente(config.ProxyUtente());
+        setProxyPassword(config.ProxyPassword());
+    } catch (...) {
+        config.CloseProxyData();
+        throw;
+    }
+    config.CloseProxyData();
+    setBeforePost([this](sidi::HttpHeaders &h) { AggiungiAutorizzazione(h); });
+    const QString riga = QStringLiteral("-- ") + QString::fromLatin1(nomeClasse);
+    if (FLogPrincipale)
+        FLogPrincipale->ScriviLog(riga);
+    if (FLogDownload)
+        FLogDownload->ScriviLog(riga);
+}
+
+TDokWSRIO::~TDokWSRIO() = default;
+
+QString TDokWSRIO::FileRichiesta(const QString &method)
+{
+    return TNefLog::GetTempPath() + QStringLiteral("YbAppDokSrv_") + method + QStringLiteral("_SOAPRequest.xml");
+}
+
+QString TDokWSRIO::FileRisposta(const QString &method)
+{
+    return TNefLog::GetTempPath() + QStringLiteral("YbAppDokSrv_") + method + QStringLiteral("_SOAPResponse.xml");
+}
+
+void TDokWSRIO::ImpostaIndirizzo()
+{
+    ImpostaEndpoint();
+    setProxy(proxyDiSistema(QUrl(URL())));
+}
+
+void TDokWSRIO::ImpostaEndpoint()
+{
+    const QString produzione = IndirizzoServizio();
+    if (!TNefConfig::Config().AmbienteTest()) {
+        setURL(produzione);
+        return;
+    }
+    // The environments differ in scheme and first label of the host; the rest
+    // of the address is shared.
+    const sidi::SidiConfig &sidi = sidi::SidiConfig::current();
+    const QUrl prod(sidi.produzione());
+    const QUrl test(sidi.test());
+    const QString prefissoProd = prod.scheme() + QStringLiteral("://") + prod.host().section(QLatin1Char('.'), 0, 0);
+    const QString prefissoTest = test.scheme() + QStringLiteral("://") + test.host().section(QLatin1Char('.'), 0, 0);
+    QString indirizzo = produzione;
+    const qsizetype at = indirizzo.indexOf(prefissoProd, 0, Qt::CaseSensitive);
+    if (at >= 0)
+        indirizzo.replace(at, prefissoProd.size(), prefissoTest);
+    setURL(indirizzo);
+}
+
+void TDokWSRIO::CalcolaAuthString()
+{
+    setAuthString(sidi::Base64EncodeNoLineBreaks((Utente() + QLatin1Char(':') + Password()).toUtf8()));
+}
+
+void TDokWSRIO::AggiungiAutorizzazione(sidi::HttpHeaders &headers) const
+{
+    headers.add("AUTHORIZATION", "Basic " + AuthString().toLatin1());
+}
+
+void TDokWSRIO::GestisciAuthProxy(sidi::ProxyChallenge &c) const
+{
+    if (ProxyUtente().isEmpty() || ProxyPassword().isEmpty())
+        return;
+    // The credentials already in place mean the proxy refused them: no retry.
+    if (c.proxyUser != ProxyUtente() && c.proxyPassword != ProxyPassword()) {
+        c.proxyUser = ProxyUtente();
+        c.proxyPassword = ProxyPassword();
+        c.user = Utente();
+        c.password = Password();
+        c.retry = true;
+    }
+}
+
+QString TDokWSRIO::Testo(const dataset::Table &cds, const QString &colonna)
+{
+    if (!cds.hasField(colonna))
+        throw TNefErrore(QStringLiteral("Campo '%1' non trovato").arg(colonna));
+    return cds.asString(colonna);
+}
+
+void TDokWSRIO::ScriviFlusso(const QString &codice) const
+{
+    if (FLogPrincipale)
+        FLogPrincipale->ScriviLog(QStringLiteral(" Flusso : '") + codice + QLatin1Char('\''));
+}
+
+void TDokWSRIO::ImpostaHeader(dataset::Table &cds)
+{
+    FHeaderOp = sidi::Value::object(sidi::HeaderOperation::type());
+    FHeaderOp.set(u"annoScolastico", sidi::Value(Testo(cds, QStringLiteral("annoScolastico"))));
+    FHeaderOp.set(u"codicedDeboleScuola", sidi::Value(Testo(cds, QStringLiteral("codiceDeboleScuola"))));
+    FHeaderOp.set(u"fornitore", sidi::Value("NORV"));
+    FHeaderOp.set(u"versioneSw", sidi::Value("20121007"));
+    CalcolaAuthString();
+}
+
+void TDokWSRIO::ImpostaHeaderDownload(sidi::Value *filter, const QString &codice, const QString &anno)
+{
+    if (filter) {
+        filter->set(u"versioneSw", sidi::Value("20121108"));
+        filter->set(u"codiceDebole", sidi::Value(codice));
+        filter->set(u"fornitore", sidi::Value("NORV"));
+        filter->set(u"annoScolastico", sidi::Value(anno));
+        filter->set(u"flusso", sidi::Value("SF"));
+        ScriviFlusso(QStringLiteral("SF"));
+    } else {
+        FHeaderOp = sidi::Value::object(sidi::HeaderOperation::type());
+        FHeaderOp.set(u"annoScolastico", sidi::Value(anno));
+        FHeaderOp.set(u"codicedDeboleScuola", sidi::Value(codice));
+        FHeaderOp.set(u"fornitore", sidi::Value("NORV"));
+        FHeaderOp.set(u"versioneSw", sidi::Value("20121208"));
+        FHeaderOp.set(u"codFlusso", sidi::Value("A9"));
+        ScriviFlusso(QStringLiteral("A9"));
+    }
+    CalcolaAuthString();
+}
+
+void TDokWSRIO::PreparaServizio(dataset::Table &cdsInput)
+{
+    ImpostaIndirizzo();
+    ImpostaHeader(cdsInput);
+    FLog = FLogPrincipale;
+    m_stdTimeoutRx = kStdTimeoutRx;
+    BeforeExecute = [this](const QString &m, QByteArray &r) { SalvaRichiesta(m, r); };
+    AfterExecute = [this](const QString &m, const QByteArray &r) { SalvaRisposta(m, r); };
+    CalcolaAuthString();
+}
+
+void TDokWSRIO::PreparaDownload(sidi::Value *filter, const QString &codice, const QString &anno)
+{
+    ImpostaIndirizzo();
+    ImpostaHeaderDownload(filter, codice, anno);
+    FLog = FLogDownload;
+    m_stdTimeoutRx = kStdTimeoutRx;
+    BeforeExecute = [this](const QString &m, QByteArray &r) { SalvaRichiesta(m, r); };
+    AfterExecute = [this](const QString &m, const QByteArray &r) { SalvaRisposta(m, r); };
+    CalcolaAuthString();
+}
+
+void TDokWSRIO::SalvaRichiesta(const QString &method, QByteArray &request)
+{
+    const int timeout = TNefConfig::Config().TimeOutRx(method, m_stdTimeoutRx);
+    setReceiveTimeout(timeout);
+    if (FLog)
+        FLog->ScriviLog(QStringLiteral("%1: Timeout ricezione = %2 msec").arg(method).arg(timeout));
+    scriviDump(FileRichiesta(method), request);
+}
+
+void TDokWSRIO::SalvaRisposta(const QString &method, const QByteArray &response)
+{
+    scriviDump(FileRisposta(method), response);
+}

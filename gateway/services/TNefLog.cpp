@@ -1,0 +1,127 @@
+#include "TNefLog.h"
+
+#include "TNefConfig.h"
+#include "TNefFilePrivato.h"
+
+#include <Record.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+TNefLog::TNefLog() = default;
+
+TNefLog::~TNefLog()
+{
+    Close();
+}
+
+QString TNefLog::GetTempPath()
+{
+    return QDir::tempPath() + QLatin1Char('/');
+}
+
+void TNefLog::ScriviStart(const QString &UnNomeFile)
+{
+    Close();
+    FDir = GetTempPath();
+    FNomeFile = FDir + UnNomeFile;
+    LogWrites = 0;
+    FLogFile.setFileName(FNomeFile);
+    const QFileInfo info(FNomeFile);
+    QIODevice::OpenMode modo = QIODevice::WriteOnly | QIODevice::Truncate;
+    if (info.exists() && info.size() < kMaxDimensione)
+        modo = QIODevice::WriteOnly | QIODevice::Append;
+    // A log that cannot be opened stays silent for this call.
+    if (!TNefFilePrivato::Apri(FLogFile, modo))
+        return;
+    m_active = true;
+    FLogBuffLen = TNefConfig::Config().LogBufferLen();
+    ScriviLog(QString());
+    ScriviLog(QStringLiteral("------------------ START APPLICATION ------------------"));
+    ScriviLog(QString());
+}
+
+void TNefLog::ScriviEnd()
+{
+    ScriviLog(QStringLiteral("------------------ END APPLICATION ------------------"));
+    ScriviLog(QString());
+}
+
+void TNefLog::ScriviLog(const QString &Msg)
+{
+    if (!m_active)
+        return;
+    if (LogWrites < FLogBuffLen) {
+        ++LogWrites;
+    } else {
+        FLogFile.flush();
+        LogWrites = 0;
+    }
+    const QString riga = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh.mm.ss"))
+                         + QStringLiteral(": ") + Msg + QLatin1Char('\n');
+    FLogFile.write(riga.toUtf8());
+}
+
+void TNefLog::ScriviRiga(const dataset::Table &cds, int recNo)
+{
+    const dataset::Record r = cds.recordAt(recNo);
+    ScriviLogFmt(QStringLiteral("---- Riga %1"), recNo);
+    for (int i = 0; i < cds.fieldCount(); ++i)
+        ScriviLogFmt(QStringLiteral("------ %1 =\"%2\""), cds.field(i).name, r.asString(i));
+    ScriviLog(QString());
+}
+
+void TNefLog::ScriviRighe(const dataset::Table &cds)
+{
+    for (int n = 1; n <= cds.recordCount(); ++n)
+        ScriviRiga(cds, n);
+}
+
+void TNefLog::ScriviInput(const QString &Utente, int Op, const dataset::Table &cds)
+{
+    try {
+        ScriviLog(QStringLiteral("Utente = %1; Codice Operazione= %2").arg(Utente, QString::number(Op)));
+        if (cds.recNo() > 0)
+            ScriviRiga(cds, cds.recNo());
+    } catch (...) {
+    }
+}
+
+void TNefLog::ScriviOutput(int Res, const dataset::Table &cds)
+{
+    try {
+        ScriviLogFmt(QStringLiteral("--  Risultato = %1"), Res);
+        ScriviRighe(cds);
+    } catch (...) {
+    }
+}
+
+void TNefLog::ScriviOutputVar(int Res, const QByteArrayList &Output)
+{
+    try {
+        for (int i = 0; i < Output.size(); ++i) {
+            ScriviLogFmt(QStringLiteral("Output: %1"), i);
+            ScriviOutput(Res, dataset::Table::fromPacket(Output[i]));
+        }
+    } catch (...) {
+    }
+}
+
+void TNefLog::ScriviMessaggi(const dataset::Table &cds)
+{
+    try {
+        if (cds.recNo() <= 0)
+            return;
+        ScriviLog(QStringLiteral("-- Messaggi"));
+        ScriviRighe(cds);
+    } catch (...) {
+    }
+}
+
+void TNefLog::Close()
+{
+    if (FLogFile.isOpen())
+        FLogFile.close();
+    m_active = false;
+}

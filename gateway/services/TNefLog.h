@@ -1,0 +1,53 @@
+#pragma once
+
+#include <Table.h>
+
+#include <QByteArrayList>
+#include <QFile>
+#include <QString>
+
+// One call's log file in the temporary folder (YbAppDokSrv.log, YbAppDownload.log):
+// timestamped lines "dd-mm-yyyy hh.mm.ss: text", flushed every FLogBuffLen
+// lines; a file that reached 1 000 000 bytes starts anew. The file is readable
+// by its owner only. Writing the dataset blocks never fails a call.
+class TNefLog
+{
+public:
+    static constexpr qint64 kMaxDimensione = 1000000;
+
+    TNefLog();
+    ~TNefLog();
+    TNefLog(const TNefLog &) = delete;
+    TNefLog &operator=(const TNefLog &) = delete;
+
+    void ScriviStart(const QString &UnNomeFile);
+    void ScriviEnd();
+    void ScriviLog(const QString &Msg);
+    template <typename... Args>
+    void ScriviLogFmt(const QString &format, const Args &...args)
+    {
+        ScriviLog(format.arg(args...));
+    }
+    void ScriviInput(const QString &Utente, int Op, const dataset::Table &cds);
+    void ScriviOutput(int Res, const dataset::Table &cds);
+    void ScriviOutputVar(int Res, const QByteArrayList &Output);
+    void ScriviMessaggi(const dataset::Table &cds);
+    void Close();
+
+    bool Active() const { return m_active; }
+    QString NomeFile() const { return FNomeFile; }
+
+    // The system temporary folder, ending with a separator.
+    static QString GetTempPath();
+
+private:
+    void ScriviRiga(const dataset::Table &cds, int recNo);
+    void ScriviRighe(const dataset::Table &cds);
+
+    int FLogBuffLen = 10;
+    QFile FLogFile;
+    QString FNomeFile;
+    QString FDir;
+    int LogWrites = 0;
+    bool m_active = false;
+};

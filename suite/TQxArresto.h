@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <stdexcept>
+
+// Thrown by a run that finds a stop request at its next row or step; it unwinds
+// like any error (queries closed, working files removed), but the program ends
+// quietly with the signal's exit code instead of reporting a failure.
+class TQxInterruzione : public std::runtime_error
+{
+public:
+    TQxInterruzione();
+};
+
+// How every program stops. SIGINT, SIGTERM and SIGHUP reach the program only
+// through here: the handler just records the signal and writes one byte into a
+// pipe, and the event loop hears of it as the signal Richiesta. A second signal
+// ends the process at once.
+//
+// The embedded database engine installs handlers of its own for SIGINT and
+// SIGTERM at its first call (attach, even a failed one): they start the engine's
+// shutdown and leave the program running on a dead connection. Riafferma puts
+// ours back over them; the suite's connection calls it after every attach.
+//
+// Every exit goes through Termina: the open database connections are closed
+// (their attachments detached), the engine is shut down within a time limit and
+// the process ends with _exit, so that no exit handler of the engine can hang it.
+// An exit handler registered by Installa (and again after every attach, so that
+// it runs before those of the engine's libraries) sends a return from main or an
+// exit() called elsewhere (the window system's, when the display goes away) the
+// same way.
+//
+// A program calls Installa once, right after creating its application object;
+// its long loops call Controlla (or ask Richiesto) at each row or step; it ends
+// by returning from main or by calling Termina.
+class TQxArresto : public QObject
+{
+    Q_OBJECT
+public:
+    // The handlers, the pipe with its notifier (when an application object
+    // exists) and the exit handler.
+    static void Installa();
+    // Our handlers back over those of the database engine; nothing before Installa.
+    static void Riafferma();
+
+    // A stop was requested (by a signal or by Richiedi).
+    static bool Richiesto();
+    // The signal of the request; 0 when none.
+    static int Segnale();
+    // The exit code of a program stopped by the request: 128 + the signal.
+    static int CodiceUscita();
+    // Throws TQxInterruzione when a stop was requested.
+    static void Controlla();
+
+    // Requests a stop as the signal would (for a program's own reasons).
+    static void Richiedi(int segnale);
+
+    // Emits Richiesta on the main thread's event loop.
+    static TQxArresto *Notifica();
+
+    // Work for an exit that does not unwind the stack (the window system's exit()
+    // when the display goes away, Termina): removing what a run in progress has
+    // half written. It runs on the main thread before the connections close.
+    // The object removes the work again when it goes out of scope.
+    class Pulizia
+    {
+    public:
+        explicit Pulizia(std::function<void()> Lavoro);
+        ~Pulizia();
+        Pulizia(const Pulizia &) = delete;
+        Pulizia &operator=(const Pulizia &) = delete;
+
+    private:
+        int m_id;
+    };
+
+    // Runs the Pulizia work, closes every open database connection, shuts the
+    // engine down within kLimiteMs and ends the process with Codice. Never
+    // returns, never hangs.
+    [[noreturn]] static void Termina(int Codice);
+    static constexpr int kLimiteMs = 3000;
+
+signals:
+    void Richiesta(int segnale);
+
+private:
+    TQxArresto() = default;
+    void Leggi();
+};

@@ -1,0 +1,440 @@
+// The gateway object over real D-Bus between processes, against sidisim over
+// HTTPS: the call's steps and their order, the message list, refused input,
+// a server killed mid-call, and doksrv-call as a script runs it.
+#include "GatewayProcessi.h"
+#include "ModoFile.h"
+
+#include <DokWS.h>
+#include <DokWSErrore.h>
+#include <TNefProxyConfig.h>
+#include <Table.h>
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+#include <csignal>
+#include <thread>
+
+
+class TestGatewayObject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void messageListIsNullBeforeAnyCall();
+    void schoolModeOverHttps();
+    void refusedBeforeAnySidiCall_data();
+    void refusedBeforeAnySidiCall();
+    void businessFailureKeepsOrderAndOutcome();
+    void badPacketsLeaveTheServerServing_data();
+    void badPacketsLeaveTheServerServing();
+    void downloadsNotAvailable();
+    void killedServerFailsTheCallQuickly();
+    void debianProxyDemandsBasicAuth_data();
+    void debianProxyDemandsBasicAuth();
+    void doksrvCallReturnsThePacket();
+    void doksrvCallFailures_data();
+    void doksrvCallFailures();
+
+private:
+    DokWS::Opzioni opzioni() const;
+    // An object with the simulator's demo credentials.
+    std::unique_ptr<DokWS> oggettoDemo(const DokWS::Opzioni &o) const;
+    static QByteArray pacchetto(const QString &anno, const QString &scuola, bool conAnno = true);
+    int eseguiCall(const QStringList &argomenti, QByteArray *out = nullptr, QByteArray *err = nullptr);
+
+    GatewayInstallato m_gw;
+    Simulatore m_sim;
+};
+
+void TestGatewayObject::initTestCase()
+{
+    QVERIFY(m_sim.avvia(m_gw.cartella()));
+    QFile pw(m_gw.file(QStringLiteral("password")));
+    QVERIFY(pw.open(QIODevice::WriteOnly));
+    pw.write("demo\nrighe seguenti ignorate\n");
+}
+
+DokWS::Opzioni TestGatewayObject::opzioni() const
+{
+    DokWS::Opzioni o;
+    o.programma = m_gw.programma();
+    o.ambiente = m_gw.ambiente(m_sim.ini());
+    return o;
+}
+
+std::unique_ptr<DokWS> TestGatewayObject::oggettoDemo(const DokWS::Opzioni &o) const
+{
+    auto oggetto = std::make_unique<DokWS>(o);
+    oggetto->setUtente(QStringLiteral("demo"));
+    oggetto->setPassword(QStringLiteral("demo"));
+    return oggetto;
+}
+
+QByteArray TestGatewayObject::pacchetto(const QString &anno, const QString &scuola, bool conAnno)
+{
+    dataset::Table t;
+    if (conAnno)
+        t.addField(QStringLiteral("annoScolastico"), dataset::FieldType::String, 4);
+    t.addField(QStringLiteral("codiceDeboleScuola"), dataset::FieldType::String, 10);
+    t.append(conAnno ? QVariantList{anno, scuola} : QVariantList{scuola});
+    return t.toPacket();
+}
+
+void TestGatewayObject::messageListIsNullBeforeAnyCall()
+{
+    DokWS o(opzioni());
+    QVERIFY(o.ListaMessaggi().isEmpty());
+    o.setUtente(QStringLiteral("démo"));
+    QCOMPARE(o.Utente(), QStringLiteral("démo"));
+}
+
+void TestGatewayObject::schoolModeOverHttps()
+{
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
+    QByteArray out;
+    QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out), 1);
+    const dataset::Table t = dataset::Table::fromPacket(out);
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.asString(QStringLiteral("codiceDeboleScuola")), QStringLiteral("RMIC81200X"));
+    QCOMPARE(t.asString(QStringLiteral("codicePrenotazione")).size(), 5);
+    QCOMPARE(t.value(QStringLiteral("dataSceltaModalita")).toDate(), QDate(2021, 9, 1));
+    // After the call the message list exists, without rows.
+    const QByteArray messaggi = o.ListaMessaggi();
+    QVERIFY(!messaggi.isEmpty());
+    QCOMPARE(dataset::Table::fromPacket(messaggi).recordCount(), 0);
+
+    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    QVERIFY(log.contains(QStringLiteral("Utente = demo; Codice Operazione= 1\n")));
+    QVERIFY(log.contains(QStringLiteral("--  Risultato = 1\n")));
+    QCOMPARE(modoFile(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log")), 0600);
+}
+
+void TestGatewayObject::refusedBeforeAnySidiCall_data()
+{
+    QTest::addColumn<int>("oper");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("errore");
+    const QByteArray buono = pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X"));
+    QTest::newRow("anno 2022") << 1 << pacchetto(QStringLiteral("2022"), QStringLiteral("RMIC81200X"))
+                               << "Anno scolastico non gestito";
+    QTest::newRow("anno prima dell'operazione") << 0 << pacchetto(QStringLiteral("2022"), QStringLiteral("X"))
+                                                << "Anno scolastico non gestito";
+    QTest::newRow("0 senza anno") << 0 << pacchetto(QString(), QStringLiteral("X"), false) << "Operazione sconusciuta";
+    QTest::newRow("0") << 0 << buono << "Operazione sconusciuta";
+    QTest::newRow("14") << 14 << buono << "Operazione sconusciuta";
+    QTest::newRow("2 del prossimo rilascio") << 2 << buono
+                                             << "Operazione 2 (OP_MOD_INS_INDIRIZZO) non disponibile in questa versione di YbAppDokSrv";
+    QTest::newRow("13 del prossimo rilascio") << 13 << buono
+                                              << "Operazione 13 (OP_LEGGI_ELENCO_SEDI) non disponibile in questa versione di YbAppDokSrv";
+}
+
+void TestGatewayObject::refusedBeforeAnySidiCall()
+{
+    QFETCH(int, oper);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, errore);
+    DokWS o(opzioni());
+    o.setUtente(QStringLiteral("utente%1").arg(oper));
+    const int prima = m_sim.richieste();
+    QByteArray out("non toccato");
+    try {
+        o.Esegui(oper, input, out);
+        QFAIL("nessun errore");
+    } catch (const DokWSErrore &e) {
+        QCOMPARE(e.messaggio(), errore);
+    }
+    QCOMPARE(m_sim.richieste(), prima);
+    // The input was logged first, and the call's END banner written anyway.
+    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    const qsizetype riga = log.lastIndexOf(QStringLiteral("Utente = utente%1; Codice Operazione= %1\n").arg(oper));
+    QVERIFY(riga > 0);
+    QVERIFY(log.indexOf(QStringLiteral("END APPLICATION"), riga) > riga);
+}
+
+void TestGatewayObject::businessFailureKeepsOrderAndOutcome()
+{
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
+    QByteArray out;
+    QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("ERRORE0001")), out), 0);
+    QCOMPARE(dataset::Table::fromPacket(out).recordCount(), 1);
+    dataset::Table m = dataset::Table::fromPacket(o.ListaMessaggi());
+    QCOMPARE(m.recordCount(), 3);
+    QList<int> tipi;
+    QStringList aree;
+    for (int i = 1; i <= 3; ++i) {
+        tipi << m.recordAt(i).asInteger(0);
+        aree << m.recordAt(i).asString(1);
+    }
+    QCOMPARE(tipi, (QList<int>{1, 1, 2}));
+    QCOMPARE(aree, (QStringList{"SCUOLA", "UTENTE", "UTILITY"}));
+    QVERIFY(m.recordAt(3).asString(3).contains(QStringLiteral("non letta")));
+    // A call that fails later keeps no stale messages: the list is new and empty.
+    try {
+        o.Esegui(5, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+    } catch (const DokWSErrore &) {
+    }
+    QCOMPARE(dataset::Table::fromPacket(o.ListaMessaggi()).recordCount(), 0);
+}
+
+void TestGatewayObject::badPacketsLeaveTheServerServing_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    const QByteArray buono = pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X"));
+    QTest::newRow("Null") << QByteArray();
+    QTest::newRow("CBOR troncato") << buono.left(buono.size() / 2);
+    QCborMap colonna{{QStringLiteral("name"), QStringLiteral("annoScolastico")},
+                     {QStringLiteral("type"), QStringLiteral("integer")},
+                     {QStringLiteral("size"), 0}};
+    QCborMap sbagliato{{QStringLiteral("columns"), QCborArray{colonna}},
+                       {QStringLiteral("rows"), QCborArray{QCborArray{QStringLiteral("2021")}}}};
+    QTest::newRow("tipo di colonna sbagliato") << sbagliato.toCborValue().toCbor();
+    QByteArray spazzatura(10 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(42);
+    gen.fillRange(reinterpret_cast<quint32 *>(spazzatura.data()), spazzatura.size() / 4);
+    QTest::newRow("10 MB di spazzatura") << spazzatura;
+}
+
+void TestGatewayObject::badPacketsLeaveTheServerServing()
+{
+    QFETCH(QByteArray, input);
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
+    QByteArray out;
+    try {
+        o.Esegui(1, input, out);
+        QFAIL("accettato");
+    } catch (const DokWSErrore &e) {
+        QVERIFY2(e.messaggio().startsWith(QStringLiteral("Pacchetto dati non valido")), e.what());
+    }
+    QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out), 1);
+}
+
+void TestGatewayObject::downloadsNotAvailable()
+{
+    DokWS o(opzioni());
+    QByteArrayList out;
+    try {
+        o.Download(100, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), out);
+        QFAIL("nessun errore");
+    } catch (const DokWSErrore &e) {
+        QCOMPARE(e.messaggio(), QStringLiteral("Operazione 100 (OP_ESTRAI_ARCHIVIO_SCUOLA) non disponibile in questa versione di YbAppDokSrv"));
+    }
+    try {
+        o.Download(1, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), out);
+        QFAIL("nessun errore");
+    } catch (const DokWSErrore &e) {
+        QCOMPARE(e.messaggio(), QStringLiteral("Operazione sconusciuta"));
+    }
+    QVERIFY(o.ListaMessaggi().isEmpty());
+    QVERIFY(m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDownload.log"))
+                .contains(QStringLiteral("Utente = ; Codice Operazione= 1; CodMecc = RMIC81200X; AnnoScol = 2021\n")));
+}
+
+void TestGatewayObject::killedServerFailsTheCallQuickly()
+{
+    Simulatore lento;
+    QTemporaryDir cartella;
+    QVERIFY(lento.avvia(cartella.path(), {QStringLiteral("--inject"), QStringLiteral("slow"),
+                                          QStringLiteral("--delay"), QStringLiteral("30000")}));
+    DokWS::Opzioni o = opzioni();
+    o.ambiente = m_gw.ambiente(lento.ini());
+    const auto demo = oggettoDemo(o);
+    DokWS &oggetto = *demo;
+    const pid_t pid = pid_t(oggetto.pidServer());
+    QElapsedTimer dalKill;
+    std::thread uccisore([&] {
+        QThread::msleep(700);
+        dalKill.start();
+        ::kill(pid, SIGKILL);
+    });
+    QByteArray out;
+    bool fallita = false;
+    try {
+        oggetto.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+    } catch (const DokWSErrore &e) {
+        fallita = true;
+        QVERIFY2(e.messaggio().contains(QStringLiteral("YbAppDokSrv")), e.what());
+    }
+    const qint64 ms = dalKill.elapsed();
+    uccisore.join();
+    QVERIFY(fallita);
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+}
+
+void TestGatewayObject::debianProxyDemandsBasicAuth_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("errore");
+    QTest::newRow("credenziali giuste")
+        << QStringLiteral("[HTTP]\nPROXY_USER_NAME=proxyuser\nPROXY_PASSWORD=%1\n").arg(TNefProxyConfig::Cripta(QStringLiteral("proxypass")))
+        << QString();
+    QTest::newRow("nessuna credenziale") << QString() << "407";
+    QTest::newRow("password rifiutata")
+        << QStringLiteral("[HTTP]\nPROXY_USER_NAME=proxyuser\nPROXY_PASSWORD=%1\n").arg(TNefProxyConfig::Cripta(QStringLiteral("sbagliata")))
+        << "HTTP 40";
+}
+
+void TestGatewayObject::debianProxyDemandsBasicAuth()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, errore);
+    const QString tinyproxy = QStandardPaths::findExecutable(QStringLiteral("tinyproxy"));
+    QVERIFY2(!tinyproxy.isEmpty(), "tinyproxy non installato: scripts/setup lo installa");
+    QTemporaryDir cartella;
+    Simulatore http;
+    QVERIFY(http.avvia(cartella.path(), {}, false));
+    quint16 porta = 0;
+    {
+        QTcpServer libero;
+        QVERIFY(libero.listen(QHostAddress::LocalHost, 0));
+        porta = libero.serverPort();
+    }
+    const QString conf = QDir(cartella.path()).filePath(QStringLiteral("tinyproxy.conf"));
+    {
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
+                               "BasicAuth proxyuser proxypass\nLogLevel Connect\nLogFile \"%2\"\n")
+                    .arg(porta)
+                    .arg(QDir(cartella.path()).filePath(QStringLiteral("tinyproxy.log")))
+                    .toUtf8());
+    }
+    QProcess proxy;
+    proxy.setProcessChannelMode(QProcess::MergedChannels);
+    proxy.start(tinyproxy, {QStringLiteral("-d"), QStringLiteral("-c"), conf});
+    QVERIFY(proxy.waitForStarted(5000));
+    QTcpSocket prova;
+    for (int i = 0; i < 100; ++i) {
+        prova.connectToHost(QHostAddress::LocalHost, porta);
+        if (prova.waitForConnected(100))
+            break;
+        QThread::msleep(50);
+    }
+    QCOMPARE(prova.state(), QAbstractSocket::ConnectedState);
+    prova.abort();
+
+    m_gw.scriviIni(ini);
+    DokWS::Opzioni o = opzioni();
+    o.ambiente = m_gw.ambiente(http.ini());
+    o.ambiente.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:%1").arg(porta));
+    QString ottenuto;
+    int esito = -1;
+    try {
+        QByteArray out;
+        esito = oggettoDemo(o)->Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+    } catch (const DokWSErrore &e) {
+        ottenuto = e.messaggio();
+    }
+    m_gw.scriviIni(QString());
+    proxy.kill();
+    proxy.waitForFinished(3000);
+    const QString log = m_gw.leggi(QDir(cartella.path()).filePath(QStringLiteral("tinyproxy.log")));
+    QVERIFY2(log.contains(QStringLiteral("/SSANWSTRS/UtilitySidiWSTrsSoapHttpPort")), qPrintable(log));
+    if (errore.isEmpty()) {
+        QCOMPARE(esito, 1);
+        QCOMPARE(http.richieste(), 1);
+    } else {
+        QVERIFY2(ottenuto.contains(errore), qPrintable(ottenuto));
+        QCOMPARE(http.richieste(), 0);
+    }
+}
+
+int TestGatewayObject::eseguiCall(const QStringList &argomenti, QByteArray *out, QByteArray *err)
+{
+    QProcess p;
+    p.setProcessEnvironment(m_gw.ambiente(m_sim.ini()));
+    p.start(m_gw.doksrvCall(), argomenti);
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void TestGatewayObject::doksrvCallReturnsThePacket()
+{
+    const QString json = m_gw.file(QStringLiteral("in.json"));
+    {
+        QFile f(json);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"columns":[{"name":"annoScolastico","type":"string","size":4},
+                   {"name":"codiceDeboleScuola","type":"string","size":10}],"rows":[["2021","RMIC81200X"]]})");
+    }
+    const QString dokpacket = binarioCostruito(QStringLiteral("dokpacket"));
+    QCOMPARE(QProcess::execute(dokpacket, {QStringLiteral("to-cbor"), json, m_gw.file(QStringLiteral("in.cbor"))}), 0);
+    QByteArray out, err;
+    QCOMPARE(eseguiCall({QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--password-file"),
+                         m_gw.file(QStringLiteral("password")), QStringLiteral("esegui"), QStringLiteral("1"),
+                         QStringLiteral("--input"), m_gw.file(QStringLiteral("in.cbor")), QStringLiteral("--output"),
+                         m_gw.file(QStringLiteral("out.cbor")), QStringLiteral("--messages"),
+                         m_gw.file(QStringLiteral("msg.cbor"))},
+                        &out, &err),
+             0);
+    QCOMPARE(out, QByteArray("1\n"));
+    QCOMPARE(QProcess::execute(dokpacket, {QStringLiteral("to-json"), m_gw.file(QStringLiteral("out.cbor")),
+                                           m_gw.file(QStringLiteral("out.json"))}),
+             0);
+    const QString testo = m_gw.leggi(m_gw.file(QStringLiteral("out.json")));
+    QVERIFY2(testo.contains(QStringLiteral("\"2021-09-01\"")), qPrintable(testo));
+    QVERIFY(testo.contains(QStringLiteral("\"codicePrenotazione\"")));
+    QCOMPARE(dataset::Table::fromPacket(m_gw.leggiByte(m_gw.file(QStringLiteral("msg.cbor")))).fieldCount(), 4);
+}
+
+void TestGatewayObject::doksrvCallFailures_data()
+{
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<int>("uscita");
+    QTest::addColumn<QString>("messaggio");
+    const QString pw = QStringLiteral("PW");
+    QTest::newRow("senza argomenti") << QStringList{} << 64 << "manca --user";
+    QTest::newRow("senza password") << QStringList{"--user", "demo", "esegui", "1", "--input", "x"} << 64 << "--password-file";
+    QTest::newRow("comando ignoto") << QStringList{"--user", "demo", "--password-file", pw, "chiama", "1"} << 64 << "chiama";
+    QTest::newRow("OPER non numerico") << QStringList{"--user", "demo", "--password-file", pw, "esegui", "uno", "--input", "x"} << 64 << "uno";
+    QTest::newRow("download senza cartella") << QStringList{"--user", "demo", "--password-file", pw, "download", "100", "RMIC81200X", "2021"} << 64 << "--output-dir";
+    QTest::newRow("opzione ignota") << QStringList{"--user", "demo", "--password-file", pw, "esegui", "1", "--input", "x", "--pwd", "demo"} << 64 << "--pwd";
+    QTest::newRow("operazione sconosciuta") << QStringList{"--user", "demo", "--password-file", pw, "esegui", "14", "--input", "IN"} << 1 << "Operazione sconusciuta";
+    QTest::newRow("password errata") << QStringList{"--user", "nessuno", "--password-file", pw, "esegui", "1", "--input", "IN"} << 1 << "401";
+    QTest::newRow("download non disponibile") << QStringList{"--user", "demo", "--password-file", pw, "download", "101", "RMIC81200X", "2021", "--output-dir", "DIR"} << 1 << "OP_ESTRAI_ANAGRAFE_ALUNNI";
+    QTest::newRow("file password mancante") << QStringList{"--user", "demo", "--password-file", "/nessun/file", "esegui", "1", "--input", "IN"} << 1 << "password";
+}
+
+void TestGatewayObject::doksrvCallFailures()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(int, uscita);
+    QFETCH(QString, messaggio);
+    {
+        QFile f(m_gw.file(QStringLiteral("in.cbor")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")));
+    }
+    for (QString &a : argomenti) {
+        if (a == QLatin1String("PW"))
+            a = m_gw.file(QStringLiteral("password"));
+        else if (a == QLatin1String("IN"))
+            a = m_gw.file(QStringLiteral("in.cbor"));
+        else if (a == QLatin1String("DIR"))
+            a = m_gw.file(QStringLiteral("scarico"));
+    }
+    QByteArray out, err;
+    QCOMPARE(eseguiCall(argomenti, &out, &err), uscita);
+    QVERIFY(out.isEmpty());
+    QVERIFY2(QString::fromUtf8(err).contains(messaggio), err.constData());
+    // A failed call leaves nothing behind.
+    QVERIFY(!QFileInfo::exists(m_gw.file(QStringLiteral("scarico"))));
+}
+
+QTEST_GUILESS_MAIN(TestGatewayObject)
+#include "test_gateway_object.moc"
