@@ -2,6 +2,7 @@
 
 #include "SimBookingCodeHandler.h"
 #include "SimUtilityHandler.h"
+#include "SimCertifiedPupilsHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -88,6 +89,7 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
 {
     addHandler(std::make_unique<SimBookingCodeHandler>());
     addHandler(std::make_unique<SimUtilityHandler>());
+    addHandler(std::make_unique<SimCertifiedPupilsHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;

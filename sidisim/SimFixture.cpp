@@ -62,6 +62,13 @@ SimFixture SimFixture::fromJson(const QByteArray &json)
         inj.delayMs = o.value(QLatin1String("delayMs")).toInt(0);
         f.injections.append(inj);
     }
+    for (const QJsonValue &v : root.value(QLatin1String("certifiedPupils")).toArray()) {
+        const QJsonObject o = v.toObject();
+        QHash<QString, QString> pupil;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            pupil.insert(it.key(), it.value().toString());
+        f.certifiedPupils.append(pupil);
+    }
     return f;
 }
 

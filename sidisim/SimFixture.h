@@ -15,12 +15,16 @@ namespace sidisim {
 //   { "users": { "name": "password", ... },
 //     "bookingCodes": { "RMIC81200X": "A1B2C", "RMEE00000X": "", ... },
 //     "injections": [ { "kind": "soap-fault", "text": "...", "operation": "",
-//                       "times": 1, "delayMs": 0 } ] }
+//                       "times": 1, "delayMs": 0 } ],
+//     "certifiedPupils": [ { "codMeccanografico": "RMIC81200X", ... } ] }
 struct SimFixture
 {
     QHash<QString, QString> users;
     QHash<QString, QString> bookingCodes;
     QList<SimInjection> injections;
+    // The pupils the registry certified: one map of AlunnoSogei properties each,
+    // read from "certifiedPupils": [ { "annoScolastico": "2016", ... }, ... ].
+    QList<QHash<QString, QString>> certifiedPupils;
 
     // The fixture used when none is given: user "demo", password "demo".
     static SimFixture defaults();

@@ -47,7 +47,10 @@ private slots:
                               "usr/share/sidilink/etc/sidi.ini", "usr/share/sidilink/Doc/Tevo",
                               "usr/bin/YbAppDokSrv", "usr/bin/doksrv-call", "usr/bin/dokpacket",
                               "usr/share/applications/sidilink-doksrv.desktop",
-                              "usr/share/sidilink/interfaces/DokSrv.IDokWS.xml"})
+                              "usr/share/sidilink/interfaces/DokSrv.IDokWS.xml",
+                              "usr/bin/Zup", "usr/bin/dokestrai", "usr/bin/objreg",
+                              "usr/share/applications/sidilink-zup.desktop",
+                              "usr/lib/sidilink/plugins/DokEstraiAlu.so"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
     void layoutUnderOnePrefix()

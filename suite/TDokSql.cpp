@@ -19,16 +19,27 @@ void Errore(const QSqlQuery &query, const QSqlDatabase &Db)
     throw std::runtime_error(testo.toUtf8().toStdString());
 }
 
-QSqlQuery Esegui(const QSqlDatabase &Db, const QString &Sql, const Valori &Parametri)
+QSqlQuery Prepara(const QSqlDatabase &Db, const QString &Sql)
 {
     QSqlQuery query(Db);
     query.setForwardOnly(true);
     if (!query.prepare(Sql))
         Errore(query, Db);
+    return query;
+}
+
+void Esegui(QSqlQuery &Query, const QSqlDatabase &Db, const Valori &Parametri)
+{
     for (const auto &[nome, valore] : Parametri)
-        query.bindValue(nome, valore);
-    if (!query.exec())
-        Errore(query, Db);
+        Query.bindValue(nome, valore);
+    if (!Query.exec())
+        Errore(Query, Db);
+}
+
+QSqlQuery Esegui(const QSqlDatabase &Db, const QString &Sql, const Valori &Parametri)
+{
+    QSqlQuery query = Prepara(Db, Sql);
+    Esegui(query, Db, Parametri);
     return query;
 }
 

@@ -1,0 +1,8 @@
+#include "TDokEstraiAluFactory.h"
+
+#include "TDokEstraiAlunni.h"
+
+QObject *TDokEstraiAluFactory::CreateInstance()
+{
+    return new TDokEstraiAlunni;
+}

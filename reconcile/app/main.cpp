@@ -1,0 +1,65 @@
+// Zup: the reconciliation wizard. With --batch it runs without windows (see
+// TZupBatch.h).
+#include "TZupBatch.h"
+#include "TZupVersione.h"
+
+#include <DokSidiLogin.h>
+#include <QxChiudiAllArresto.h>
+#include <SidiConfig.h>
+#include <TQxArresto.h>
+#include <TQxParam.h>
+#include <TQxSQLConnection.h>
+#include <TQxTraduzioni.h>
+#include <TQxWidgetInteraction.h>
+#include <TfmDokLogin.h>
+#include <TfmZupWizAggiornaDati.h>
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <exception>
+
+int main(int argc, char *argv[])
+{
+    QStringList argomenti;
+    for (int i = 0; i < argc; ++i)
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    if (TZupBatch::Richiesto(argomenti)) {
+        QCoreApplication app(argc, argv);
+        TQxTraduzioni::Carica(app);
+        TQxArresto::Installa();
+        return TZupBatch::Esegui(app.arguments());
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zup"));
+    TQxTraduzioni::Carica(app);
+    TQxArresto::Installa();
+    QxChiudiAllArresto();
+    TQxWidgetInteraction io;
+    const QStringList args = app.arguments();
+    const int mainDir = args.indexOf(QStringLiteral("--main-dir"));
+    if (mainDir >= 0 && mainDir + 1 < args.size())
+        TQxParam::SetMainDir(args.at(mainDir + 1));
+    QString config = sidi::SidiConfig::fileFromArguments(args);
+    try {
+        if (!config.isEmpty())
+            config = QFileInfo(config).absoluteFilePath();
+        sidi::SidiConfig::setCurrent(sidi::SidiConfig::load(config, TQxParam::GetMainDir()));
+    } catch (const std::exception &e) {
+        io.ShowError(QString::fromUtf8(e.what()));
+        return 1;
+    }
+
+    TQxSQLConnection xqoMain;
+    TZupVersione::Imposta(xqoMain);
+    xqoMain.LoadSettings();
+    TfmZupWizAggiornaDati fmZupWizAggiornaDati(xqoMain, io);
+    io.SetOwner(&fmZupWizAggiornaDati);
+    io.SetHandler(QString::fromLatin1(DokSidiLogin::kQuestion), &TfmDokLogin::Ask);
+    if (fmZupWizAggiornaDati.dmZupDati())
+        fmZupWizAggiornaDati.dmZupDati()->SidiConfigFile = config;
+    fmZupWizAggiornaDati.show();
+    const int codice = app.exec();
+    return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
+}

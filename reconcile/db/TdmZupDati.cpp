@@ -1,0 +1,576 @@
+#include "TdmZupDati.h"
+
+#include "TZupQuery.h"
+
+#include <DataPacket.h>
+#include <IDokEstraiAlunni.h>
+#include <TDokSql.h>
+#include <TQxInteraction.h>
+#include <TQxParam.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <exception>
+#include <stdexcept>
+
+using dataset::FieldType;
+using dataset::Record;
+using dataset::Table;
+
+namespace {
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw std::runtime_error(text.toUtf8().toStdString());
+}
+
+QString S(const Record &r, const char *name)
+{
+    return r.asString(QString::fromLatin1(name));
+}
+
+// The pupil a row is about, as the messages name it.
+QString alunno(const Record &r, const char *cognome, const char *nome, const char *codFis)
+{
+    return QStringLiteral("%1 %2 (codice fiscale %3)").arg(S(r, cognome), S(r, nome), S(r, codFis));
+}
+
+QString alunnoLocale(const Record &r)
+{
+    return alunno(r, "SANACOGNOME", "SANANOME", "SANACODFISCALE");
+}
+
+// The texts of an update that stopped halfway: which pupil, why, how far it got.
+[[noreturn]] void interrotto(const QString &pupil, const QString &why, int written)
+{
+    fail(QStringLiteral("Aggiornamento interrotto all'alunno %1: %2\r\nAlunni già aggiornati: %3.")
+             .arg(pupil, why)
+             .arg(written));
+}
+
+QString sogei(const Record &r)
+{
+    return S(r, "SCSOGCODSTASOG");
+}
+
+const int kRicezione = 7 * 60000; // ms: the registry of a large school takes a while
+
+QVariant nullo(QMetaType::Type t)
+{
+    return QVariant(QMetaType(t));
+}
+
+} // namespace
+
+TdmZupDati::TdmZupDati(const QSqlDatabase &db, TQxInteraction &interaction) : m_db(db), m_io(interaction)
+{
+    KIEFilterString.DeleteChars = QStringLiteral("'");
+    KIEFilterString.UpperCase = true;
+    KIEFilterString.KeepAccents = false;
+    KIEFilterString.KeepSpaces = false;
+
+    const auto base = [](Table &t) {
+        t.addField(QStringLiteral("SANACOGNOME"), FieldType::String, 60);
+        t.addField(QStringLiteral("SANANOME"), FieldType::String, 60);
+        t.addField(QStringLiteral("DANANASCITA"), FieldType::Date);
+        t.addField(QStringLiteral("SANACODFISCALE"), FieldType::String, 16);
+        t.addField(QStringLiteral("SCSOGCODFIS"), FieldType::String, 16);
+    };
+    const auto selezione = [&base](Table &t) {
+        t.addField(QStringLiteral("IANAID"), FieldType::Integer);
+        t.addField(QStringLiteral("BANASELECT"), FieldType::Boolean);
+        base(t);
+    };
+    // The certified names are kept whole: they have up to 60 characters, and
+    // what these datasets hold is what the updates write.
+    selezione(cdsGriglia_03);
+    cdsGriglia_03.addField(QStringLiteral("SCSOGDESCOG"), FieldType::String, 60);
+    cdsGriglia_03.addField(QStringLiteral("SCSOGDESNOM"), FieldType::String, 60);
+    selezione(cdsGriglia_16_22);
+    selezione(cdsGriglia_23_ANA);
+    for (const auto &[nome, tipo, dim] : std::initializer_list<std::tuple<const char *, FieldType, int>>{
+             {"SCSOGDESCOG", FieldType::String, 60},      {"SCSOGDESNOM", FieldType::String, 60},
+             {"DCSOGDATNAS", FieldType::Date, 0},         {"sscomcodcata_local", FieldType::String, 5},
+             {"scomdesc_local", FieldType::String, 128},  {"scomprov_local", FieldType::String, 2},
+             {"scomdesc_Sogei", FieldType::String, 128},  {"scomprov_Sogei", FieldType::String, 2},
+             {"stadesc_local", FieldType::String, 128},   {"stadesc_sogei", FieldType::String, 128},
+             {"srpcid_com_local", FieldType::Integer, 0}, {"srpcid_com_sogei", FieldType::Integer, 0},
+             {"srpcid_sta_local", FieldType::Integer, 0}, {"srpcid_sta_sogei", FieldType::Integer, 0},
+             {"sesso_id_local", FieldType::Integer, 0},   {"sesso_id_sogei", FieldType::Integer, 0},
+             {"sesso_desc_local", FieldType::String, 1},  {"sesso_desc_sogei", FieldType::String, 1}})
+        cdsGriglia_23_ANA.addField(QString::fromLatin1(nome), tipo, dim);
+    base(cdsGriglia_99);
+    base(cdsGriglia_OtherState);
+    cdsGriglia_OtherState.addField(QStringLiteral("SCSOGCODSTASOG"), FieldType::String, 2);
+    base(cdsGriglia_OtherState_NotValidate);
+    cdsGriglia_OtherState_NotValidate.addField(QStringLiteral("SCSOGCODSTASOG"), FieldType::String, 2);
+}
+
+QString TdmZupDati::FileCache()
+{
+    return TQxParam::GetMainDir() + QStringLiteral("VAR/zup/EstraiAlunni.cds");
+}
+
+bool TdmZupDati::ScaricaSede(const QString &voceSede, const QString &testoAnno, const QString &fileDebug)
+{
+    const QString sede = voceSede.left(10);
+    const QString anno = testoAnno.left(4);
+    StagingRiuscito = false;
+    m_io.WaitShow(QStringLiteral("Download dati SOGEI da SIDI in corso"), 0, 100);
+    struct Nascondi
+    {
+        TQxInteraction &io;
+        ~Nascondi() { io.WaitHide(); }
+    } nascondi{m_io};
+    if (!(fileDebug.isEmpty() ? ScaricaDatiSogei(sede, anno) : CaricaDatiSogei(fileDebug, sede)))
+        return false;
+    m_io.WaitStep(25, QStringLiteral("Inserimento dati SOGEI nel database"));
+    StagingRiuscito = InserisciDatiSogei(sede, anno);
+    m_io.WaitStep(35, QStringLiteral("Creazione associazione Alunni archivio locale <-> Alunni certificati SOGEI"));
+    CreaAssociazione(sede, anno);
+    m_io.WaitStep(40, QString());
+    return true;
+}
+
+bool TdmZupDati::ScaricaDatiSogei(const QString &sede, const QString &anno)
+{
+    NessunDato = false;
+    CoDokEstraiAlunni::Instance estrai = CoDokEstraiAlunni::Create(RegistryFile);
+    if (estrai.Site) {
+        TObjSite site;
+        site.Interaction = &m_io;
+        site.MainDir = TQxParam::GetMainDir();
+        site.SidiConfigFile = SidiConfigFile;
+        site.ReceiveTimeout = kRicezione;
+        estrai.Site->SetSite(site);
+    }
+    OleCheck(estrai.Intf->SetCodMiur(sede));
+    OleCheck(estrai.Intf->SetAnnoScolastico(anno));
+
+    QByteArray packet;
+    QString errore;
+    const TObjResult r = estrai.Intf->EstraiAlunni(packet);
+    if (r.Failed) {
+        packet.clear();
+        errore = r.Description;
+    }
+    if (!packet.isEmpty()) {
+        try {
+            cdsDatiSOGEI = Table::fromPacket(packet);
+        } catch (const std::exception &e) {
+            packet.clear();
+            errore = QString::fromUtf8(e.what());
+        }
+    }
+    if (packet.isEmpty()) {
+        m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nEseguire "
+                                      "nuovamente lo scarico dati verificando utente,password e di aver "
+                                      "selezionato\r\nanno scolastico e sede corretti.\r\r\nDETTAGLIO ERRORE: ")
+                       + errore + QLatin1Char('.'));
+        return false;
+    }
+    return CiSonoAlunni(sede);
+}
+
+bool TdmZupDati::CiSonoAlunni(const QString &sede)
+{
+    NessunDato = cdsDatiSOGEI.recordCount() == 0;
+    if (NessunDato)
+        m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nNessun dato "
+                                      "trovato per il codice meccanografico selezionato: ")
+                       + sede);
+    return !NessunDato;
+}
+
+bool TdmZupDati::CaricaDatiSogei(const QString &file, const QString &sede)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Impossibile leggere %1: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
+    cdsDatiSOGEI = Table::fromPacket(f.readAll());
+    return CiSonoAlunni(sede);
+}
+
+bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
+{
+    const QString cache = FileCache();
+    if (!QDir().mkpath(QFileInfo(cache).absolutePath()))
+        fail(QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(QFileInfo(cache).absolutePath())));
+    QSaveFile file(cache);
+    const QByteArray packet = cdsDatiSOGEI.toPacket();
+    if (!file.open(QIODevice::WriteOnly) || file.write(packet) != packet.size() || !file.commit())
+        fail(QStringLiteral("Impossibile salvare %1: %2").arg(QDir::toNativeSeparators(cache), file.errorString()));
+
+    if (cdsDatiSOGEI.recordCount() == 0)
+        return true;
+    try {
+        TDokSql::Esegui(m_db,
+                        QStringLiteral("DELETE FROM TCSOG_SOGEITEVO CSOG WHERE CSOG.ICSOGPERANNSCO = :ICSOGPERANNSCO and "
+                                       "CSOG.SCSOGCODSCUUTE = :SCSOGCODSCUUTE"),
+                        {{QStringLiteral(":ICSOGPERANNSCO"), anno.toInt()}, {QStringLiteral(":SCSOGCODSCUUTE"), sede}});
+        QSqlQuery ins = TDokSql::Prepara(
+            m_db,
+            QStringLiteral(
+                "INSERT INTO TCSOG_SOGEITEVO (ICSOGID, ICSOGPERANNSCO, SCSOGCODCAP, ICSOGCODALU, SCSOGCODFIS, "
+                "SCSOGCODSCUUTE, SCSOGCODFISSOG, SCSOGDESCOG, SCSOGCODCOMNAS, SCSOGCODCOMRES, DCSOGDATAGGSOG, "
+                "DCSOGDATNAS, SCSOGCODSTAESTNAS, SCSOGCODESI, SCSOGDESINDRES, SCSOGDESNOM, SCSOGCODPRICIT, "
+                "SCSOGFLGS2F, SCSOGCODSECCIT, SCSOGFLGSES, SCSOGCODSTAALU, SCSOGCODSTASOG) VALUES ((SELECT L_ICNTID "
+                "FROM PYSETGETID('TCSOG_SOGEITEVO',0)), :ICSOGPERANNSCO, :SCSOGCODCAP, :ICSOGCODALU, :SCSOGCODFIS, "
+                ":SCSOGCODSCUUTE, :SCSOGCODFISSOG, :SCSOGDESCOG, :SCSOGCODCOMNAS, :SCSOGCODCOMRES, :DCSOGDATAGGSOG, "
+                ":DCSOGDATNAS, :SCSOGCODSTAESTNAS, :SCSOGCODESI, :SCSOGDESINDRES, :SCSOGDESNOM, :SCSOGCODPRICIT, "
+                ":SCSOGFLGS2F, :SCSOGCODSECCIT, :SCSOGFLGSES, :SCSOGCODSTAALU, :SCSOGCODSTASOG)"));
+        const auto intero = [](const Record &r, const char *col, const char *cosa) -> QVariant {
+            const QString t = S(r, col).trimmed();
+            if (t.isEmpty())
+                return nullo(QMetaType::Int);
+            bool ok = false;
+            const int v = t.toInt(&ok);
+            if (!ok)
+                fail(QStringLiteral("%1 non valido per l'alunno %2: \"%3\" (atteso un numero intero fino a 2147483647)")
+                         .arg(QString::fromUtf8(cosa), alunno(r, "DES_COG", "DES_NOM", "COD_FIS_SOG"), t));
+            return v;
+        };
+        const auto testo = [](const Record &r, const char *col) { return TDokSql::TestoNonNullo(S(r, col)); };
+        for (int n = 1; n <= cdsDatiSOGEI.recordCount(); ++n) {
+            const Record r = cdsDatiSOGEI.recordAt(n);
+            const QDate agg = r.value(QStringLiteral("DAT_AGG_SOG")).toDate();
+            TDokSql::Esegui(
+                ins, m_db,
+                {{QStringLiteral(":ICSOGPERANNSCO"), intero(r, "PER_ANN_SCO", "Anno scolastico")},
+                 {QStringLiteral(":SCSOGCODCAP"), testo(r, "COD_CAP")},
+                 {QStringLiteral(":ICSOGCODALU"), intero(r, "COD_ALU", "Codice alunno SIDI")},
+                 {QStringLiteral(":SCSOGCODFIS"), testo(r, "COD_FIS")},
+                 {QStringLiteral(":SCSOGCODSCUUTE"), testo(r, "COD_SCU_UTE")},
+                 {QStringLiteral(":SCSOGCODFISSOG"), testo(r, "COD_FIS_SOG")},
+                 {QStringLiteral(":SCSOGDESCOG"), testo(r, "DES_COG")},
+                 {QStringLiteral(":SCSOGCODCOMNAS"), testo(r, "COD_COM_NAS")},
+                 {QStringLiteral(":SCSOGCODCOMRES"), testo(r, "COD_COM_RES")},
+                 {QStringLiteral(":DCSOGDATAGGSOG"), agg.isValid() && agg.year() != 9999 ? QVariant(agg) : nullo(QMetaType::QDate)},
+                 {QStringLiteral(":DCSOGDATNAS"), r.isNull(QStringLiteral("DAT_NAS")) ? nullo(QMetaType::QDate)
+                                                                                      : r.value(QStringLiteral("DAT_NAS"))},
+                 {QStringLiteral(":SCSOGCODSTAESTNAS"), testo(r, "COD_STA_EST_NAS")},
+                 {QStringLiteral(":SCSOGCODESI"), testo(r, "COD_ESI")},
+                 {QStringLiteral(":SCSOGDESINDRES"), testo(r, "DES_IND_RES")},
+                 {QStringLiteral(":SCSOGDESNOM"), testo(r, "DES_NOM")},
+                 {QStringLiteral(":SCSOGCODPRICIT"), testo(r, "COD_PRI_CIT")},
+                 {QStringLiteral(":SCSOGFLGS2F"), testo(r, "FLG_S2F")},
+                 {QStringLiteral(":SCSOGCODSECCIT"), testo(r, "COD_SEC_CIT")},
+                 {QStringLiteral(":SCSOGFLGSES"), testo(r, "FLG_SES")},
+                 {QStringLiteral(":SCSOGCODSTAALU"), testo(r, "COD_STA_ALU")},
+                 {QStringLiteral(":SCSOGCODSTASOG"), testo(r, "COD_STA_SOG")}});
+        }
+    } catch (const std::exception &e) {
+        m_io.ShowError(QStringLiteral("Impossibile popolare tabella dati certificati SOGEI\r\r\nERRORE: ")
+                       + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TdmZupDati::CreaAssociazione(const QString &sede, const QString &anno)
+{
+    QSqlQuery q = TDokSql::Esegui(
+        m_db,
+        QStringLiteral(
+            "SELECT csog.*, ana.IANAID, ana.SANACOGNOME, ana.SANANOME, ana.DANANASCITA, ana.SANACODFISCALE, "
+            "ana.ISEXID, CASE WHEN ana.ISEXID = 1 THEN 'M' WHEN ana.ISEXID = 2 THEN 'F' ELSE 'U' END AS "
+            "sesso_desc_local, CASE WHEN csog.SCSOGFLGSES = 'M' THEN 1 WHEN csog.SCSOGFLGSES = 'F' THEN 2 ELSE 3 END "
+            "AS sesso_id_sogei, COALESCE(scom_local.SSCOMCOD, srpc.SSRPCCODCATA) AS sscomcodcata_local, "
+            "COALESCE(scom_local.SSCOMDESC, com.SCOMDESC) AS scomdesc_local, scom_local.SSCOMPROVCOD AS "
+            "scomprov_local, scom_Sogei.SSCOMDESC AS scomdesc_Sogei, scom_sogei.SSCOMPROVCOD AS scomprov_Sogei, "
+            "sta_local.SSTALDESC AS stadesc_local, COALESCE(sta_sogei.SSTALDESC, 'ITALIA') AS stadesc_sogei, CASE "
+            "WHEN srpc.ICOMID IS NOT NULL THEN srpc.ISRPCID ELSE NULL END AS srpcid_com_local, srpc_sogei.ISRPCID "
+            "AS srpcid_com_sogei, srpc_sta_local.ISRPCID AS srpcid_sta_local, srpc_sta_sogei.ISRPCID AS "
+            "srpcid_sta_sogei FROM TCSOG_SOGEITEVO csog INNER JOIN TANA_ANAGRAFICHE ana ON ana.SANACODFISCALE = "
+            "csog.SCSOGCODFISSOG LEFT JOIN TSRPC srpc ON srpc.ISRPCID = ana.ISRPCID LEFT JOIN TCOM_COMUNI com ON "
+            "com.ICOMID = srpc.ICOMID LEFT JOIN TSCOM_COMUNI_SIDI scom_local ON scom_local.ISCOMID = com.ISCOMID "
+            "LEFT JOIN TSTA_STATI sta_local ON sta_local.ISTAID = srpc.ISTAID LEFT JOIN TSRPC srpc_sta_local ON "
+            "srpc_sta_local.ISTAID = sta_local.ISTAID AND srpc_sta_local.ICOMID IS NULL AND srpc_sta_local.IREGID "
+            "IS NULL AND srpc_sta_local.ISTAID <> 1 LEFT JOIN TSCOM_COMUNI_SIDI scom_Sogei ON scom_Sogei.SSCOMCOD "
+            "= csog.SCSOGCODCOMNAS LEFT JOIN TCOM_COMUNI com_sogei ON com_sogei.ISCOMID = scom_sogei.ISCOMID LEFT "
+            "JOIN TSRPC srpc_sogei ON srpc_sogei.ICOMID = com_sogei.ICOMID AND srpc_sogei.DEND IS NULL LEFT JOIN "
+            "TSTA_STATI sta_sogei ON sta_sogei.SSTACODSISSI = csog.SCSOGCODSTAESTNAS LEFT JOIN TSRPC srpc_sta_sogei "
+            "ON srpc_sta_sogei.ISTAID = sta_sogei.ISTAID AND srpc_sta_sogei.ICOMID IS NULL AND "
+            "srpc_sta_sogei.IREGID IS NULL AND srpc_sta_sogei.ISTAID <> 1 WHERE CSOG.ICSOGPERANNSCO = "
+            ":ICSOGPERANNSCO AND CSOG.SCSOGCODSCUUTE = :SCSOGCODSCUUTE"),
+        {{QStringLiteral(":ICSOGPERANNSCO"), anno.toInt()}, {QStringLiteral(":SCSOGCODSCUUTE"), sede}});
+    cdsquSelDati = TZupQuery::Apri(q);
+}
+
+bool TdmZupDati::InGruppo(TZupPagina pagina, const Record &r)
+{
+    const QString s = sogei(r);
+    const bool nomiUguali = S(r, "SCSOGDESNOM") == S(r, "SANANOME") && S(r, "SCSOGDESCOG") == S(r, "SANACOGNOME");
+    static const QStringList noti{QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("16"), QStringLiteral("22"),
+                                  QStringLiteral("23"), QStringLiteral("97"), QStringLiteral("99")};
+    switch (pagina) {
+    case tsStart:
+        return false;
+    case tsOK:
+        return true;
+    case ts03:
+        return s == QLatin1String("03") && !nomiUguali;
+    case ts16_22:
+        return s == QLatin1String("16") || s == QLatin1String("22");
+    case ts23:
+        return s == QLatin1String("23");
+    case ts99:
+        return s == QLatin1String("99");
+    case tsOtherState_Validate:
+        return s == QLatin1String("00") || s == QLatin1String("97") || (s == QLatin1String("03") && nomiUguali);
+    case tsOtherState_NotValidate:
+        return s == QLatin1String("50") || s == QLatin1String("51") || s == QLatin1String("52")
+               || s == QLatin1String("98") || !noti.contains(s);
+    }
+    return false;
+}
+
+Table &TdmZupDati::Griglia(TZupPagina pagina)
+{
+    switch (pagina) {
+    case ts03: return cdsGriglia_03;
+    case ts16_22: return cdsGriglia_16_22;
+    case ts23: return cdsGriglia_23_ANA;
+    case ts99: return cdsGriglia_99;
+    case tsOtherState_Validate: return cdsGriglia_OtherState;
+    case tsOtherState_NotValidate: return cdsGriglia_OtherState_NotValidate;
+    case tsStart:
+    case tsOK: break;
+    }
+    fail(QStringLiteral("La pagina %1 non ha un elenco di alunni").arg(int(pagina)));
+}
+
+void TdmZupDati::CaricaGriglia(TZupPagina pagina)
+{
+    Table &griglia = Griglia(pagina);
+    cdsquSelDati.clearFilter();
+    cdsquSelDati.setFilter([pagina](const Record &r) { return InGruppo(pagina, r); });
+    cdsquSelDati.first();
+    if (cdsquSelDati.recordCount() == 0)
+        return;
+    // Columns of the same name, then the two that take another one.
+    QList<int> sorgenti;
+    for (int i = 0; i < griglia.fieldCount(); ++i) {
+        QString nome = griglia.field(i).name;
+        if (nome == QLatin1String("sesso_id_local"))
+            nome = QStringLiteral("ISEXID");
+        else if (nome == QLatin1String("sesso_desc_sogei"))
+            nome = QStringLiteral("SCSOGFLGSES");
+        sorgenti << cdsquSelDati.fieldIndex(nome);
+    }
+    QVariantList valori;
+    for (int n = 1; n <= cdsquSelDati.recordCount(); ++n) {
+        const Record r = cdsquSelDati.recordAt(n);
+        valori.clear();
+        for (int i = 0; i < griglia.fieldCount(); ++i) {
+            if (griglia.field(i).name == QLatin1String("BANASELECT"))
+                valori << false;
+            else
+                valori << (sorgenti[i] >= 0 ? r.value(sorgenti[i]) : QVariant());
+        }
+        griglia.append(valori);
+    }
+    griglia.first();
+}
+
+QString TdmZupDati::ChiaveNome(const QString &cognome, const QString &nome) const
+{
+    return KIEFilterString.Filter(cognome) + QLatin1Char(' ') + KIEFilterString.Filter(nome);
+}
+
+void TdmZupDati::AggiornaTutti()
+{
+    RigheAggiornate = 0;
+    cdsquSelDati.clearFilter();
+    const int totale = cdsquSelDati.recordCount();
+    m_io.WaitShow(QStringLiteral("Aggiornamento dati in corso"), 0, totale);
+    struct Nascondi
+    {
+        TQxInteraction &io;
+        ~Nascondi() { io.WaitHide(); }
+    } nascondi{m_io};
+    QSqlQuery upd = TDokSql::Prepara(
+        m_db, QStringLiteral("update TANA_ANAGRAFICHE ana set ana.LANAS2F = :LANAS2F, ana.SANACODALUSIDI = "
+                             ":SANACODALUSIDI, ana.SANASTATOSOGEI = :SANASTATOSOGEI, ana.DANAAGGSOGEI = :DANAAGGSOGEI, "
+                             "ANA.DANAAGGSIDIIS = CURRENT_DATE where ana.IANAID = :IANAID"));
+    for (int n = 1; n <= totale; ++n) {
+        const Record r = cdsquSelDati.recordAt(n);
+        const QString s2f = S(r, "SCSOGFLGS2F").trimmed();
+        bool ok = false;
+        const int flag = s2f.toInt(&ok);
+        if (!ok)
+            interrotto(alunnoLocale(r), QStringLiteral("il flag S2F \"%1\" non è un numero intero.").arg(s2f),
+                       RigheAggiornate);
+        try {
+            TDokSql::Esegui(upd, m_db,
+                            {{QStringLiteral(":LANAS2F"), flag},
+                             {QStringLiteral(":SANACODALUSIDI"),
+                              r.isNull(QStringLiteral("ICSOGCODALU")) ? nullo(QMetaType::QString) : QVariant(S(r, "ICSOGCODALU"))},
+                             {QStringLiteral(":SANASTATOSOGEI"), TDokSql::TestoNonNullo(sogei(r))},
+                             {QStringLiteral(":DANAAGGSOGEI"), r.isNull(QStringLiteral("DCSOGDATAGGSOG"))
+                                                                   ? nullo(QMetaType::QDate)
+                                                                   : r.value(QStringLiteral("DCSOGDATAGGSOG"))},
+                             {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}});
+        } catch (const std::exception &e) {
+            interrotto(alunnoLocale(r), QString::fromUtf8(e.what()), RigheAggiornate);
+        }
+        ++RigheAggiornate;
+        m_io.WaitStep(1, QString());
+    }
+}
+
+void TdmZupDati::AggiornaSelezionati(Table &griglia, const std::function<Istruzione(const Record &)> &istruzione)
+{
+    RigheAggiornate = 0;
+    griglia.setFilter([](const Record &r) { return r.value(QStringLiteral("BANASELECT")).toBool(); });
+    griglia.first();
+    struct Ripristina
+    {
+        Table &griglia;
+        TQxInteraction &io;
+        ~Ripristina()
+        {
+            griglia.clearFilter();
+            io.WaitHide();
+        }
+    } ripristina{griglia, m_io};
+    const int selezionati = griglia.recordCount();
+    m_io.WaitShow(QStringLiteral("Aggiornamento dati in corso"), 0, selezionati);
+    if (selezionati == 0
+        || !m_io.Confirm(QStringLiteral("Vuoi applicare gli aggiornamenti per le anagrafiche selezionate?"),
+                         TMsgDlgType::mtWarning))
+        return;
+    QHash<QString, QSqlQuery> preparate;
+    for (int n = 1; n <= selezionati; ++n) {
+        const Record r = griglia.recordAt(n);
+        try {
+            const auto [sql, valori] = istruzione(r);
+            auto it = preparate.find(sql);
+            if (it == preparate.end())
+                it = preparate.insert(sql, TDokSql::Prepara(m_db, sql));
+            TDokSql::Esegui(*it, m_db, valori);
+        } catch (const std::exception &e) {
+            interrotto(alunnoLocale(r), QString::fromUtf8(e.what()), RigheAggiornate);
+        }
+        ++RigheAggiornate;
+        m_io.WaitStep(1, QString());
+    }
+}
+
+void TdmZupDati::Aggiorna16_22()
+{
+    AggiornaSelezionati(cdsGriglia_16_22, [](const Record &r) {
+        return Istruzione{QStringLiteral("update TANA_ANAGRAFICHE ana set ana.SANACODFISCALE = :COD_FIS, "
+                                         "ana.DANAAGGSIDIISANA = CURRENT_DATE WHERE ana.IANAID = :IANAID"),
+                          {{QStringLiteral(":COD_FIS"), r.value(QStringLiteral("SCSOGCODFIS"))},
+                           {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}}};
+    });
+}
+
+void TdmZupDati::Aggiorna03()
+{
+    AggiornaSelezionati(cdsGriglia_03, [this](const Record &r) {
+        return Istruzione{
+            QStringLiteral("update TANA_ANAGRAFICHE ana set ana.SANANOME = :NOME, ana.SANACOGNOME = :COGNOME, "
+                           "ana.SANACOGNOMENOMEIDX = :SANACOGNOMENOMEIDX, ana.DANAAGGSIDIISANA = CURRENT_DATE WHERE "
+                           "ana.IANAID = :IANAID"),
+            {{QStringLiteral(":NOME"), r.value(QStringLiteral("SCSOGDESNOM"))},
+             {QStringLiteral(":COGNOME"), r.value(QStringLiteral("SCSOGDESCOG"))},
+             {QStringLiteral(":SANACOGNOMENOMEIDX"), ChiaveNome(S(r, "SCSOGDESCOG"), S(r, "SCSOGDESNOM"))},
+             {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}}};
+    });
+}
+
+TdmZupDati::Set23 TdmZupDati::ListaSet23(const Record &r) const
+{
+    Set23 s;
+    bool nomi = false;
+    if (S(r, "SCSOGDESCOG") != S(r, "SANACOGNOME")) {
+        s.Lista += QStringLiteral(" ana.SANACOGNOME = :COGNOME, ");
+        s.Valori.append({QStringLiteral(":COGNOME"), r.value(QStringLiteral("SCSOGDESCOG"))});
+        nomi = true;
+    }
+    if (S(r, "SCSOGDESNOM") != S(r, "SANANOME")) {
+        s.Lista += QStringLiteral(" ana.SANANOME = :NOME, ");
+        s.Valori.append({QStringLiteral(":NOME"), r.value(QStringLiteral("SCSOGDESNOM"))});
+        nomi = true;
+    }
+    if (nomi) {
+        s.Lista += QStringLiteral(" ana.SANACOGNOMENOMEIDX = :SANACOGNOMENOMEIDX, ");
+        s.Valori.append({QStringLiteral(":SANACOGNOMENOMEIDX"), ChiaveNome(S(r, "SCSOGDESCOG"), S(r, "SCSOGDESNOM"))});
+    }
+    if (r.value(QStringLiteral("DCSOGDATNAS")).toDate() != r.value(QStringLiteral("DANANASCITA")).toDate()) {
+        s.Lista += QStringLiteral(" ana.DANANASCITA = :DATANASCITA, ");
+        s.Valori.append({QStringLiteral(":DATANASCITA"), r.isNull(QStringLiteral("DCSOGDATNAS"))
+                                                             ? nullo(QMetaType::QDate)
+                                                             : r.value(QStringLiteral("DCSOGDATNAS"))});
+    }
+    const int comLocale = r.asInteger(QStringLiteral("srpcid_com_local"));
+    const int comSogei = r.asInteger(QStringLiteral("srpcid_com_sogei"));
+    const int staLocale = r.asInteger(QStringLiteral("srpcid_sta_local"));
+    const int staSogei = r.asInteger(QStringLiteral("srpcid_sta_sogei"));
+    int luogo = 0;
+    if (comLocale != 0 && comSogei != 0 && comLocale != comSogei)
+        luogo = comSogei;
+    else if (comLocale == 0 && comSogei != 0)
+        luogo = comSogei;
+    else if (staLocale != staSogei && staSogei != 0)
+        luogo = staSogei;
+    if (luogo != 0) {
+        s.Lista += QStringLiteral(" ana.ISRPCID = :ISRPCID, ");
+        s.Valori.append({QStringLiteral(":ISRPCID"), luogo});
+    }
+    if (r.asInteger(QStringLiteral("sesso_id_local")) != r.asInteger(QStringLiteral("sesso_id_sogei"))) {
+        s.Lista += QStringLiteral(" ana.ISEXID = :ISEXID, ");
+        s.Valori.append({QStringLiteral(":ISEXID"), r.asInteger(QStringLiteral("sesso_id_sogei"))});
+    }
+    return s;
+}
+
+void TdmZupDati::Aggiorna23()
+{
+    AggiornaSelezionati(cdsGriglia_23_ANA, [this](const Record &r) {
+        Set23 s = ListaSet23(r);
+        s.Valori.append({QStringLiteral(":COD_FIS"), r.value(QStringLiteral("SCSOGCODFIS"))});
+        s.Valori.append({QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))});
+        return Istruzione{QStringLiteral(" Update TANA_ANAGRAFICHE ana SET %1 ana.SANACODFISCALE = :COD_FIS, "
+                                         "ana.DANAAGGSIDIISANA = CURRENT_DATE where ana.IANAID = :IANAID ")
+                              .arg(s.Lista),
+                          s.Valori};
+    });
+}
+
+void TdmZupDati::LasciaPagina(int pagina)
+{
+    RigheAggiornate = 0;
+    switch (pagina) {
+    case tsOK:
+        AggiornaTutti();
+        CaricaGriglia(ts03);
+        break;
+    case ts03:
+        Aggiorna03();
+        CaricaGriglia(ts16_22);
+        break;
+    case ts16_22:
+        Aggiorna16_22();
+        CaricaGriglia(ts23);
+        break;
+    case ts23:
+        Aggiorna23();
+        CaricaGriglia(ts99);
+        break;
+    case ts99:
+        CaricaGriglia(tsOtherState_Validate);
+        break;
+    case tsOtherState_Validate:
+        CaricaGriglia(tsOtherState_NotValidate);
+        break;
+    default:
+        break;
+    }
+}

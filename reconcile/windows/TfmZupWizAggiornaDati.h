@@ -1,0 +1,81 @@
+#pragma once
+
+#include "TZupGriglia.h"
+
+#include <TdmZupDati.h>
+#include <TfmQxWizard.h>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QTableView;
+class QWidget;
+class TQxInteraction;
+class TQxSQLConnection;
+
+// The wizard "Aggiorna anagrafe con dati SOGEI": the start page (year, site),
+// the bulk update page and, on the path "ALL", the review pages of the state
+// groups. The path "ALL" is chosen with the check box chkTuttiStati of the start
+// page; without it the wizard runs the path "DEFAULT" (start page, then "Aggiorna").
+class TfmZupWizAggiornaDati : public TfmQxWizard
+{
+    Q_OBJECT
+public:
+    TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInteraction &interaction, QWidget *parent = nullptr);
+    ~TfmZupWizAggiornaDati() override;
+
+    // The developer's switch: the folder that shows "CDS DEBUG", and the file it loads.
+    QString DeveloperFolder = QStringLiteral("P:/dok-AluExportTevo/src/zup-TevoSogeiCert");
+    QString DeveloperFile = QStringLiteral("P:/dok-AluExportTevo/extra/SOGEI_CDS/EstraiAlunni.cds");
+
+    TdmZupDati *dmZupDati() const { return m_dati.get(); }
+    TZupGriglia *dsGrigliaMain;
+
+    // tsStart
+    QLabel *laTitolo;
+    QLabel *laSeleziona;
+    QComboBox *cbAnni;
+    QListWidget *lbSedi;
+    QLabel *laNoteStart;
+    QCheckBox *chkTuttiStati;
+    QCheckBox *chkCdsDebug;
+    QLabel *laFileDebug;
+    QLabel *laVersione;
+    // tsOK
+    QLabel *laNoteOK;
+    // the selection tool bar and the two buttons of every page
+    QWidget *paSelezione;
+    QPushButton *buSelezionaTutti;
+    QPushButton *buSelezionaNessuno;
+    QPushButton *buInvertiSelezione;
+    QPushButton *buLegenda;
+    QPushButton *buNote;
+    // review pages 2 to 7, by page index
+    QTableView *Griglia(int pagina) const { return m_griglie.value(pagina); }
+
+    void ScaricaSede(int indice);
+    bool EseguiScarico();
+
+protected:
+    bool PageChanging(int from, int to, bool forward) override;
+    void PageChanged(int page) override;
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void CaricaSedi();
+    void buOkClick();
+    QWidget *PaginaRevisione(int pagina, const QString &titolo, const QString &nota, bool selezione);
+    void MostraGriglia(int pagina);
+
+    TQxSQLConnection &m_conn;
+    TQxInteraction &m_io;
+    std::unique_ptr<TdmZupDati> m_dati;
+    QMap<int, QTableView *> m_griglie;
+    bool m_mostrata = false;
+    bool m_scaricato = false;
+};

@@ -1,0 +1,234 @@
+#include "ZupProva.h"
+
+#include <DemoData.h>
+#include <TQxParam.h>
+#include <TQxSQLConnection.h>
+#include <TQxScriptedInteraction.h>
+#include <TZupElenchi.h>
+#include <TZupGriglia.h>
+#include <TfmZupWizAggiornaDati.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+using namespace zupprova;
+
+class TestZupWizard : public QObject
+{
+    Q_OBJECT
+
+    Ambiente m_env;
+    QString m_modello;
+    int m_caso = 0;
+
+    struct Wizard
+    {
+        TQxSQLConnection conn;
+        TQxScriptedInteraction io;
+        std::unique_ptr<TfmZupWizAggiornaDati> fm;
+        QString file;
+    };
+
+    // A wizard on a fresh copy of the demo database, shown, with the year and
+    // the site of the certified fixture chosen.
+    std::unique_ptr<Wizard> apri(bool sceltaSede = true)
+    {
+        auto w = std::make_unique<Wizard>();
+        w->file = m_env.dir.filePath(QStringLiteral("demo%1.fdb").arg(++m_caso));
+        QFile::copy(m_modello, w->file);
+        w->conn.DatabaseVersion = QStringLiteral("5.36.0");
+        w->conn.Database = w->file;
+        w->conn.UserName = QStringLiteral("SYSDBA");
+        w->io.Answer(QStringLiteral("login"), QVariantMap{{QStringLiteral("Database"), w->file},
+                                                          {QStringLiteral("UserName"), QStringLiteral("SYSDBA")},
+                                                          {QStringLiteral("Password"), QString()}});
+        w->fm = std::make_unique<TfmZupWizAggiornaDati>(w->conn, w->io);
+        w->fm->dmZupDati()->RegistryFile = m_env.registry;
+        w->fm->dmZupDati()->SidiConfigFile = m_env.config;
+        w->fm->show();
+        if (sceltaSede) {
+            w->fm->cbAnni->setCurrentIndex(w->fm->cbAnni->findText(QStringLiteral("2016/2017")));
+            const auto voci = w->fm->lbSedi->findItems(QStringLiteral("XXIC00000X - "), Qt::MatchStartsWith);
+            if (!voci.isEmpty())
+                w->fm->lbSedi->setCurrentItem(voci.first());
+        }
+        return w;
+    }
+
+    QVariant v(Wizard &w, const QString &sql)
+    {
+        QSqlDatabase db = w.conn.Connection();
+        return valore(db, sql);
+    }
+
+    int colonna(TZupPagina p, const QString &campo)
+    {
+        const auto c = TZupGriglia::Colonne(p);
+        for (int i = 0; i < c.size(); ++i)
+            if (c[i].Campo == campo)
+                return i;
+        return -1;
+    }
+
+    QVariant cella(Wizard &w, int riga, TZupPagina p, const QString &campo, int ruolo)
+    {
+        return w.fm->dsGrigliaMain->index(riga, colonna(p, campo)).data(ruolo);
+    }
+
+    void clicSelezione(Wizard &w, int pagina, int riga)
+    {
+        QTableView *g = w.fm->Griglia(pagina);
+        const QModelIndex i = w.fm->dsGrigliaMain->index(riga, colonna(TZupPagina(pagina), QStringLiteral("BANASELECT")));
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_modello = m_env.dir.filePath(QStringLiteral("demo.fdb"));
+        avviaDemo(m_env, m_modello, 80);
+        TQxParam::SetMainDir(m_env.dir.filePath(QStringLiteral("main")));
+    }
+
+    void paginaIniziale()
+    {
+        auto w = apri(false);
+        QCOMPARE(w->fm->windowTitle(), QStringLiteral("Aggiorna anagrafe con dati SOGEI"));
+        QCOMPARE(w->fm->buOk->text(), QStringLiteral("Aggiorna"));
+        QVERIFY(!w->fm->buBack->isVisible());
+        QVERIFY(!w->fm->chkCdsDebug->isVisible());
+        QCOMPARE(w->fm->laVersione->text(), QStringLiteral("Versione: ") + QStringLiteral(SIDILINK_VERSION));
+        QCOMPARE(w->fm->cbAnni->count(), 3);
+        QCOMPARE(w->fm->cbAnni->currentIndex(), w->fm->cbAnni->findText(TZupElenchi::AnnoCorrente(QDate::currentDate())));
+        // Next without a site: a warning, and the wizard stays.
+        w->fm->cbAnni->setCurrentIndex(w->fm->cbAnni->findText(QStringLiteral("2016/2017")));
+        QVERIFY(w->fm->lbSedi->count() >= 3);
+        QVERIFY(!w->fm->GoNext());
+        QCOMPARE(w->io.Messages().last(), QStringLiteral("Non è stata selezionata una sede: nessuna operazione da eseguire."));
+        QCOMPARE(w->fm->ActivePage(), int(tsStart));
+        // The legend and the notes.
+        QTest::mouseClick(w->fm->buLegenda, Qt::LeftButton);
+        QTest::mouseClick(w->fm->buNote, Qt::LeftButton);
+        const auto chieste = w->io.AskedQuestions();
+        QCOMPARE(chieste.at(chieste.size() - 2).Question, QStringLiteral("legend"));
+        QCOMPARE(chieste.last().Question, QStringLiteral("document"));
+        QVERIFY(chieste.last().Text.endsWith(QStringLiteral("/main/Doc/Tevo/zup_notizie.pdf")));
+    }
+
+    // The path DEFAULT end to end: download, "Aggiorna", "Operazione conclusa".
+    void percorsoDefault()
+    {
+        auto w = apri();
+        w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
+        QTest::mouseClick(w->fm->buNext, Qt::LeftButton);
+        QCOMPARE(w->fm->ActivePage(), int(tsOK));
+        QVERIFY(w->fm->buOk->isEnabled());
+        QVERIFY(!w->fm->buNext->isEnabled());
+        QTest::mouseClick(w->fm->buOk, Qt::LeftButton);
+        QCOMPARE(w->io.Messages().last(), QStringLiteral("Operazione conclusa"));
+        QVERIFY(!w->fm->isVisible());
+        QCOMPARE(w->fm->result(), int(QDialog::Accepted));
+        QVERIFY(v(*w, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE SANACODALUSIDI STARTING WITH '5'")).toInt() > 10);
+    }
+
+    // The path ALL end to end, with the grids' colours and check boxes.
+    void percorsoAll()
+    {
+        auto w = apri();
+        w->fm->chkTuttiStati->setChecked(true);
+        QCOMPARE(w->fm->buOk->text(), QStringLiteral("OK"));
+        w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
+        QVERIFY(w->fm->GoNext());
+        QVERIFY(!w->fm->paSelezione->isVisible());
+        QVERIFY(w->fm->GoNext());
+        QCOMPARE(w->fm->ActivePage(), int(ts03));
+        QVERIFY(w->fm->paSelezione->isVisible());
+
+        // ts03: the first names differ; local red, certified green, the rest plain.
+        TZupGriglia *m = w->fm->dsGrigliaMain;
+        QVERIFY(m->rowCount() > 0);
+        QCOMPARE(w->fm->Griglia(ts03)->model(), m);
+        QCOMPARE(cella(*w, 0, ts03, QStringLiteral("SANANOME"), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(cella(*w, 0, ts03, QStringLiteral("SCSOGDESNOM"), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        QVERIFY(!cella(*w, 0, ts03, QStringLiteral("SANACOGNOME"), Qt::ForegroundRole).isValid());
+        QVERIFY(!cella(*w, 0, ts03, QStringLiteral("SCSOGCODFIS"), Qt::ForegroundRole).isValid());
+        QVERIFY(w->fm->Griglia(ts03)->isColumnHidden(colonna(ts03, QStringLiteral("IANAID"))));
+        QCOMPARE(m->headerData(colonna(ts03, QStringLiteral("SCSOGDESNOM")), Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("NOME SOGEI"));
+
+        // The check boxes: a click toggles one row, the tool bar sets them all.
+        QCOMPARE(cella(*w, 0, ts03, QStringLiteral("BANASELECT"), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        clicSelezione(*w, ts03, 0);
+        QCOMPARE(cella(*w, 0, ts03, QStringLiteral("BANASELECT"), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(w->fm->buSelezionaTutti, Qt::LeftButton);
+        for (int r = 0; r < m->rowCount(); ++r)
+            QCOMPARE(cella(*w, r, ts03, QStringLiteral("BANASELECT"), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(w->fm->buInvertiSelezione, Qt::LeftButton);
+        QCOMPARE(cella(*w, 0, ts03, QStringLiteral("BANASELECT"), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        clicSelezione(*w, ts03, 0);
+        const int scelto = w->fm->dmZupDati()->cdsGriglia_03.recordAt(1).asInteger(QStringLiteral("IANAID"));
+        const QString nome = w->fm->dmZupDati()->cdsGriglia_03.recordAt(1).asString(QStringLiteral("SCSOGDESNOM"));
+
+        // Leaving ts03 asks, then writes the chosen row only.
+        w->io.Answer(QStringLiteral("message"), mrYes);
+        QVERIFY(w->fm->GoNext());
+        QCOMPARE(w->io.Messages().last(), QStringLiteral("Vuoi applicare gli aggiornamenti per le anagrafiche selezionate?"));
+        QCOMPARE(v(*w, QStringLiteral("SELECT SANANOME FROM TANA_ANAGRAFICHE WHERE IANAID = %1").arg(scelto)).toString(), nome);
+        QCOMPARE(v(*w, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIISANA IS NOT NULL")).toInt(), 1);
+
+        // ts16_22: the tax codes always red and green.
+        QCOMPARE(w->fm->ActivePage(), int(ts16_22));
+        QVERIFY(m->rowCount() > 0);
+        QCOMPARE(cella(*w, 0, ts16_22, QStringLiteral("SANACODFISCALE"), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(cella(*w, 0, ts16_22, QStringLiteral("SCSOGCODFIS"), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        QVERIFY(!cella(*w, 0, ts16_22, QStringLiteral("SANANOME"), Qt::ForegroundRole).isValid());
+        // Nothing selected: nothing asked.
+        const int domande = w->io.AskedQuestions().size();
+        QVERIFY(w->fm->GoNext());
+        QCOMPARE(w->io.AskedQuestions().size(), domande);
+
+        // ts23: sex and birth date differ as well.
+        QCOMPARE(w->fm->ActivePage(), int(ts23));
+        QCOMPARE(cella(*w, 0, ts23, QStringLiteral("sesso_desc_local"), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(cella(*w, 0, ts23, QStringLiteral("sesso_desc_sogei"), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        QCOMPARE(cella(*w, 0, ts23, QStringLiteral("DCSOGDATNAS"), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        QVERIFY(!cella(*w, 0, ts23, QStringLiteral("SANANOME"), Qt::ForegroundRole).isValid());
+
+        for (int p = ts99; p <= tsOtherState_NotValidate; ++p) {
+            QVERIFY(w->fm->GoNext());
+            QCOMPARE(w->fm->ActivePage(), p);
+            QVERIFY(!w->fm->paSelezione->isVisible());
+            QVERIFY(m->rowCount() > 0);
+            // The selection tool bar does nothing on a list without selection.
+            m->Seleziona(TZupGriglia::Selezione::Tutti);
+        }
+        QVERIFY(!w->fm->buNext->isEnabled());
+        QVERIFY(w->fm->buOk->isEnabled());
+        QTest::mouseClick(w->fm->buOk, Qt::LeftButton);
+        QVERIFY(!w->fm->isVisible());
+    }
+
+    // Without a database the window closes at once.
+    void senzaDatabase()
+    {
+        TQxSQLConnection conn;
+        conn.Database = m_env.dir.filePath(QStringLiteral("manca.fdb"));
+        conn.UserName = QStringLiteral("SYSDBA");
+        TQxScriptedInteraction io;
+        io.Answer(QStringLiteral("login"), QVariant());
+        TfmZupWizAggiornaDati fm(conn, io);
+        QVERIFY(!fm.dmZupDati());
+        fm.show();
+        QTRY_VERIFY(!fm.isVisible());
+    }
+};
+
+QTEST_MAIN(TestZupWizard)
+#include "test_zup_wizard.moc"
