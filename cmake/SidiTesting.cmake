@@ -10,9 +10,13 @@ function(sidi_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # The embedded engine keeps its lock files in one folder per machine: a test
+  # process stuck in the engine would block every other. Each test has its own.
+  set(T_LOCK ${CMAKE_BINARY_DIR}/fblock/${T_NAME})
+  file(MAKE_DIRECTORY ${T_LOCK})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SIDILINK_SOURCE_DIR=${PROJECT_SOURCE_DIR};SIDILINK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SIDILINK_SOURCE_DIR=${PROJECT_SOURCE_DIR};SIDILINK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FIREBIRD_LOCK=${T_LOCK};${T_ENV}")
 endfunction()
 
 # sidi_add_fuzz(NAME name HARNESS file.cpp SOURCES lib-sources... LIBS ... CORPUS dir [SECONDS s])
