@@ -233,19 +233,23 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
             CursoreOccupato cursore(Occupato);
             MostraRiepilogo(CodMecc);
         }
-        const QString archivio =
-            TDokArchivio::CreaArchivio(io, Contesto.TipoExport, Anagrafe.ElencoFile, CodMecc, Timbro);
-        try {
-            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
-        } catch (...) {
-            QFile::remove(archivio); // a run stopped while the archive was written leaves none
-            throw;
-        }
-        return archivio;
+        return ConcludiArchivio(Contesto.TipoExport, CodMecc, Timbro);
     } catch (...) {
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
         throw;
     }
+}
+
+QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QString &Timbro)
+{
+    const QString archivio = TDokArchivio::CreaArchivio(Contesto.Interazione, Tipo, Anagrafe.ElencoFile, CodMecc, Timbro);
+    try {
+        Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
+    } catch (...) {
+        QFile::remove(archivio);
+        throw;
+    }
+    return archivio;
 }
 
 QString TDokDriver::Annulla()

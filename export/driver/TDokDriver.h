@@ -85,6 +85,9 @@ private:
     bool ConvalidaScarti();
     // The end of a run the operator cancelled on the rejected records: status and warning; empty.
     QString Annulla();
+    // Packs the run's files where the operator says and closes the run; a run
+    // stopped while the archive was written leaves none.
+    QString ConcludiArchivio(int Tipo, const QString &CodMecc, const QString &Timbro);
     // "CREAZIONE FILE IN CORSO" and the working folder, made when missing, with a final separator.
     QString CartellaDiLavoro();
     // The rejected records: the error message, the validation log that Riempi

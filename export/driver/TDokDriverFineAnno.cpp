@@ -90,7 +90,6 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
 QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QString &CodPrenotazione,
                                    int IdSessione, const QString &TipoScuola)
 {
-    TQxInteraction &io = Contesto.Interazione;
     const int Tipo = Contesto.TipoExport;
     const QString Timbro = Tipo == 3 ? Adesso().toString(QStringLiteral("yyyyMMddHHmm")) : QString();
     const QString AnnoInizio = Contesto.AnnoInizio();
@@ -121,14 +120,7 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
             Scrutini.SalvaFlussiScrutini(Anagrafe.ElencoFile, cartella, CodMecc, CodPrenotazione,
                                          TDokUtil::FormattaIdScuola(IdSede), AnnoInizio, QStringLiteral("00EF"),
                                          QStringLiteral("NORV"), QStringLiteral("20120626"), Timbro, 3);
-        const QString archivio = TDokArchivio::CreaArchivio(io, Tipo, Anagrafe.ElencoFile, CodMecc, Timbro);
-        try {
-            Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
-        } catch (...) {
-            QFile::remove(archivio); // a run stopped while the file was saved leaves none
-            throw;
-        }
-        return archivio;
+        return ConcludiArchivio(Tipo, CodMecc, Timbro);
     } catch (...) {
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
         throw;
