@@ -17,7 +17,28 @@ namespace {
     throw std::runtime_error(text.toUtf8().toStdString());
 }
 
+QList<QJsonObject> records(const QJsonObject &school, const char *key)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : school.value(QLatin1String(key)).toArray()) {
+        if (!v.isObject())
+            fail(QStringLiteral("Fixture non valida: \"%1\" deve contenere solo oggetti").arg(QLatin1String(key)));
+        out.append(v.toObject());
+    }
+    return out;
+}
+
 } // namespace
+
+SimSchool &SimFixture::school(const QString &code)
+{
+    return schools[code];
+}
+
+QString SimFixture::newCode(const QString &prefix)
+{
+    return prefix + QStringLiteral("%1").arg(++lastCode, 6, 10, QLatin1Char('0'));
+}
 
 SimFixture SimFixture::defaults()
 {
@@ -68,6 +89,22 @@ SimFixture SimFixture::fromJson(const QByteArray &json)
         for (auto it = o.begin(); it != o.end(); ++it)
             pupil.insert(it.key(), it.value().toString());
         f.certifiedPupils.append(pupil);
+    }
+    const QJsonObject schools = root.value(QLatin1String("schools")).toObject();
+    for (auto it = schools.begin(); it != schools.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        SimSchool s;
+        s.strongCode = o.value(QLatin1String("strongCode")).toString();
+        s.sites = records(o, "sites");
+        s.addresses = records(o, "addresses");
+        s.classes = records(o, "classes");
+        s.multiGradeClasses = records(o, "multiGradeClasses");
+        s.pupils = records(o, "pupils");
+        s.schoolTimes = records(o, "schoolTimes");
+        s.timeFractions = records(o, "timeFractions");
+        s.interruptionTypes = records(o, "interruptionTypes");
+        s.ministerialAddresses = records(o, "ministerialAddresses");
+        f.schools.insert(it.key(), s);
     }
     return f;
 }

@@ -27,7 +27,11 @@ Fixture (JSON, --fixture):
   { "users": { "demo": "demo" },
     "bookingCodes": { "RMIC81200X": "A1B2C", "RMEE81201Y": "" },
     "injections": [ { "kind": "soap-fault", "text": "Servizio sospeso",
-                      "operation": "getCodicePrenotazione", "times": 1 } ] }
+                      "operation": "getCodicePrenotazione", "times": 1 } ],
+    "schools": { "RMIC81200X": { "sites": [ { "codiceSede": "...", ... } ],
+                 "addresses": [...], "classes": [...], "multiGradeClasses": [...],
+                 "pupils": [...], "schoolTimes": [...], "timeFractions": [...],
+                 "interruptionTypes": [...], "ministerialAddresses": [...] } } }
 Without a fixture the only user is "demo" with password "demo".
 
 Injection kinds (fixture or --inject): soap-fault (HTTP 500 with a SOAP Fault),
