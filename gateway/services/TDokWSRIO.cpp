@@ -1,6 +1,7 @@
 #include "TDokWSRIO.h"
 
 #include "TNefConfig.h"
+#include "TNefDati.h"
 #include "TNefErrore.h"
 #include "TNefFilePrivato.h"
 #include "TNefLog.h"
@@ -134,11 +135,86 @@ void TDokWSRIO::GestisciAuthProxy(sidi::ProxyChallenge &c) const
     }
 }
 
+namespace {
+
+const dataset::Field &campo(const dataset::Table &cds, const QString &colonna)
+{
+    const int i = cds.fieldIndex(colonna);
+    if (i < 0)
+        throw TNefErrore(QStringLiteral("Campo '%1' non trovato").arg(colonna));
+    return cds.field(i);
+}
+
+void controllaTesto(const dataset::Table &cds, const QString &colonna)
+{
+    const dataset::Field &f = campo(cds, colonna);
+    if (f.type == dataset::FieldType::Date || f.type == dataset::FieldType::Boolean) {
+        throw TNefErrore(QStringLiteral("Il campo '%1' è di tipo %2, non di tipo testo")
+                             .arg(f.name, f.type == dataset::FieldType::Date ? QStringLiteral("data")
+                                                                             : QStringLiteral("vero/falso")));
+    }
+}
+
+QString dataDiRiga(const dataset::Table &cds, const QString &colonna)
+{
+    const dataset::Field &f = campo(cds, colonna);
+    const QVariant v = cds.value(colonna);
+    switch (f.type) {
+    case dataset::FieldType::Date:
+        return TNefDati::DateToStr(v);
+    case dataset::FieldType::String: {
+        const QString testo = v.toString().trimmed();
+        if (testo.isEmpty())
+            return QString();
+        const QVariant d = TNefDati::StrToDate(testo);
+        if (d.isNull()) {
+            throw TNefErrore(QStringLiteral("Il campo '%1' non contiene una data valida: \"%2\"")
+                                 .arg(f.name, testo));
+        }
+        return TNefDati::DateToStr(d);
+    }
+    default:
+        throw TNefErrore(QStringLiteral("Il campo '%1' è di tipo %2, non di tipo data")
+                             .arg(f.name, f.type == dataset::FieldType::Integer ? QStringLiteral("numerico")
+                                                                                : QStringLiteral("vero/falso")));
+    }
+}
+
+} // namespace
+
 QString TDokWSRIO::Testo(const dataset::Table &cds, const QString &colonna)
 {
-    if (!cds.hasField(colonna))
-        throw TNefErrore(QStringLiteral("Campo '%1' non trovato").arg(colonna));
+    controllaTesto(cds, colonna);
     return cds.asString(colonna);
+}
+
+QString TDokWSRIO::Data(const dataset::Table &cds, const QString &colonna)
+{
+    return dataDiRiga(cds, colonna);
+}
+
+void TDokWSRIO::VerificaInput(dataset::Table &cds, const QStringList &testi, const QStringList &date)
+{
+    for (const QString &c : testi)
+        controllaTesto(cds, c);
+    for (const QString &c : date)
+        campo(cds, c);
+    if (date.isEmpty())
+        return;
+    // Dates are read from every row an operation may walk; the cursor goes
+    // back where it was.
+    const int riga = cds.recNo();
+    try {
+        for (int r = 1; r <= cds.recordCount(); ++r) {
+            cds.setRecNo(r);
+            for (const QString &c : date)
+                dataDiRiga(cds, c);
+        }
+    } catch (...) {
+        cds.setRecNo(riga);
+        throw;
+    }
+    cds.setRecNo(riga);
 }
 
 void TDokWSRIO::ScriviFlusso(const QString &codice) const

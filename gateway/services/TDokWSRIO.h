@@ -3,6 +3,8 @@
 #include <TDokRioBase.h>
 #include <Table.h>
 
+#include <QStringList>
+
 class TNefLog;
 
 // The base of every SIDI client of the gateway: endpoint of the configured
@@ -43,15 +45,25 @@ public:
     const sidi::Value &HeaderOp() const { return FHeaderOp; }
     int StdTimeoutRx() const { return m_stdTimeoutRx; }
 
+    // A column's value as text, the column looked up without regard to case;
+    // throws when the column is missing or holds dates or true/false values.
+    static QString Testo(const dataset::Table &cds, const QString &colonna);
+    // A column read as a date, as SIDI wants it: "yyyymmdd", or empty for
+    // Null or an empty text. A text column may hold "dd/mm/yyyy" or
+    // "yyyymmdd". Throws naming the column when it is missing, of another
+    // type, or holds a text that is no date.
+    static QString Data(const dataset::Table &cds, const QString &colonna);
+    // Checks, before any call to SIDI, every column an operation will read:
+    // present, and readable as text or as a date on every row. Throws the
+    // error of the first bad column, so nothing reaches SIDI from bad input.
+    static void VerificaInput(dataset::Table &cds, const QStringList &testi,
+                              const QStringList &date = {});
     // The dump file of a method: "YbAppDokSrv_<method>_SOAPRequest.xml" or
     // "..._SOAPResponse.xml" in the temporary folder.
     static QString FileRichiesta(const QString &method);
     static QString FileRisposta(const QString &method);
 
 protected:
-    // A column's value as text, the column looked up without regard to case;
-    // throws when the column is missing.
-    static QString Testo(const dataset::Table &cds, const QString &colonna);
     // The flow line of a service's header.
     void ScriviFlusso(const QString &codice) const;
 

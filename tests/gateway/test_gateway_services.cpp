@@ -48,6 +48,8 @@ private slots:
     void businessFailurePassesThrough();
     void proxyChallengeAnsweredOnce_data();
     void proxyChallengeAnsweredOnce();
+    void inputColumns_data();
+    void inputColumns();
 
 private:
     void scriviIni(const QString &testo);
@@ -424,6 +426,68 @@ void TestGatewayServices::proxyChallengeAnsweredOnce()
     // one finds them in place and stands.
     const QByteArray attese = "Basic " + ("proxyuser:" + password.toUtf8()).toBase64();
     QCOMPARE(proxy.seen(), (QList<QByteArray>{QByteArray(), attese}));
+}
+
+void TestGatewayServices::inputColumns_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QVariant>("valore");
+    QTest::addColumn<QString>("data");    // what is sent for a date column
+    QTest::addColumn<QString>("errore");  // empty: accepted
+    using dataset::FieldType;
+    QTest::newRow("date") << int(FieldType::Date) << QVariant(QDate(2010, 5, 3)) << "20100503" << "";
+    QTest::newRow("Null date") << int(FieldType::Date) << QVariant() << "" << "";
+    QTest::newRow("text dd/mm/yyyy") << int(FieldType::String) << QVariant("03/05/2010") << "20100503" << "";
+    QTest::newRow("text yyyymmdd") << int(FieldType::String) << QVariant("20100503") << "20100503" << "";
+    QTest::newRow("empty text") << int(FieldType::String) << QVariant(" ") << "" << "";
+    QTest::newRow("text no date") << int(FieldType::String) << QVariant("2010-05-03") << ""
+                                  << "Il campo 'DataNascita' non contiene una data valida: \"2010-05-03\"";
+    QTest::newRow("day that does not exist") << int(FieldType::String) << QVariant("31/02/2010") << ""
+                                             << "Il campo 'DataNascita' non contiene una data valida: \"31/02/2010\"";
+    QTest::newRow("number") << int(FieldType::Integer) << QVariant(20100503) << ""
+                            << "Il campo 'DataNascita' è di tipo numerico, non di tipo data";
+}
+
+void TestGatewayServices::inputColumns()
+{
+    QFETCH(int, tipo);
+    QFETCH(QVariant, valore);
+    QFETCH(QString, data);
+    QFETCH(QString, errore);
+    dataset::Table t;
+    t.addField(QStringLiteral("Cognome"), dataset::FieldType::String, 30);
+    t.addField(QStringLiteral("DataNascita"), dataset::FieldType(tipo), 10);
+    t.addField(QStringLiteral("Iscritto"), dataset::FieldType::Boolean);
+    t.append({QStringLiteral("ROSSI"), QVariant()});
+    t.append({QStringLiteral("BIANCHI"), valore});
+    t.first();
+    // Columns are found without regard to case; a bad date on any row stops
+    // the operation before its first call, the cursor where it was.
+    QString visto;
+    try {
+        TDokWSRIO::VerificaInput(t, {QStringLiteral("COGNOME")}, {QStringLiteral("datanascita")});
+    } catch (const std::exception &e) {
+        visto = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(visto, errore);
+    QCOMPARE(t.recNo(), 1);
+    if (errore.isEmpty()) {
+        t.next();
+        QCOMPARE(TDokWSRIO::Data(t, QStringLiteral("DATANASCITA")), data);
+    }
+    // Missing columns and columns that have no text form are named.
+    const std::pair<QString, QString> rifiutate[] = {
+        {QStringLiteral("CodFiscale"), QStringLiteral("Campo 'CodFiscale' non trovato")},
+        {QStringLiteral("Iscritto"), QStringLiteral("Il campo 'Iscritto' è di tipo vero/falso, non di tipo testo")},
+    };
+    for (const auto &[colonna, testo] : rifiutate) {
+        try {
+            TDokWSRIO::VerificaInput(t, {QStringLiteral("Cognome"), colonna});
+            QFAIL("accepted");
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), testo);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGatewayServices)
