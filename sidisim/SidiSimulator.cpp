@@ -339,12 +339,16 @@ SidiSimulator::Answer SidiSimulator::dispatch(RecordedRequest &record)
         case SimInjection::Kind::Cut:
             a.cut = true;
             break;
+        case SimInjection::Kind::Business:
+            break;
         }
     }
 
     try {
         SimCall call{record.user, m_fixture};
-        const sidi::Value result = handler->answer(*operation, parameters, call);
+        const sidi::Value result = injected && injection.kind == SimInjection::Kind::Business
+                                       ? businessFailure(*operation, injection.text)
+                                       : handler->answer(*operation, parameters, call);
         a.body = sidi::SoapEncoder::response(*operation, ns, result, m_options.multiReference);
     } catch (const SimFault &f) {
         faultAnswer(f.faultCode, f.faultString);
@@ -353,6 +357,43 @@ SidiSimulator::Answer SidiSimulator::dispatch(RecordedRequest &record)
     if (injected && injection.kind == SimInjection::Kind::MalformedXml)
         a.body.truncate(a.body.size() * 2 / 3);
     return a;
+}
+
+sidi::Value SidiSimulator::businessFailure(const sidi::Operation &operation, const QString &text)
+{
+    const QString error = text.isEmpty() ? QStringLiteral("Errore simulato") : text;
+    const sidi::Type &type = *operation.output.type;
+    sidi::Value out = sidi::Value::object(type);
+    if (type.indexOf(u"esito") >= 0) {
+        // The message type is the element of the lists' array type.
+        const sidi::Type &list = *type.properties().at(type.indexOf(u"listaErrori")).type;
+        auto message = [&list](const char *code, const QString &descr) {
+            sidi::Value m = sidi::Value::object(*list.element());
+            m.set(u"area", sidi::Value("SIM"));
+            m.set(u"codice", sidi::Value(code));
+            m.set(u"descr", sidi::Value(descr));
+            return m;
+        };
+        sidi::Value errors = sidi::Value::array(list);
+        errors.append(message("E999", error));
+        sidi::Value messages = sidi::Value::array(list);
+        messages.append(message("M999", QStringLiteral("Operazione non eseguita")));
+        out.set(u"esito", sidi::Value(qint32(0)));
+        out.set(u"listaErrori", errors);
+        out.set(u"listaMessaggi", messages);
+    } else if (type.indexOf(u"result") >= 0) {
+        // Document/literal answers carry their failures as a list of texts.
+        const sidi::Type &resultType = *type.properties().at(type.indexOf(u"result")).type;
+        sidi::Value result = sidi::Value::object(resultType);
+        const int at = resultType.indexOf(u"errors");
+        if (at >= 0) {
+            sidi::Value errors = sidi::Value::array(*resultType.properties().at(at).type);
+            errors.append(sidi::Value(error));
+            result.set(u"errors", errors);
+        }
+        out.set(u"result", result);
+    }
+    return out;
 }
 
 void SidiSimulator::send(QTcpSocket *socket, int sequence, const Answer &answer)

@@ -106,6 +106,8 @@ private:
 
     Answer dispatch(RecordedRequest &record);
     bool takeInjection(const QString &operation, SimInjection *out);
+    // The answer of an injected business failure, shaped as the operation's result.
+    static sidi::Value businessFailure(const sidi::Operation &operation, const QString &text);
     void send(QTcpSocket *socket, int sequence, const Answer &answer);
     void appendLog(const RecordedRequest &record) const;
 

@@ -7,7 +7,7 @@ namespace sidisim {
 
 namespace {
 
-const std::array<std::pair<SimInjection::Kind, const char *>, 7> kNames = {{
+const std::array<std::pair<SimInjection::Kind, const char *>, 8> kNames = {{
     {SimInjection::Kind::SoapFault, "soap-fault"},
     {SimInjection::Kind::Http500, "http-500"},
     {SimInjection::Kind::Slow, "slow"},
@@ -15,6 +15,7 @@ const std::array<std::pair<SimInjection::Kind, const char *>, 7> kNames = {{
     {SimInjection::Kind::NotXml, "not-xml"},
     {SimInjection::Kind::MalformedXml, "malformed"},
     {SimInjection::Kind::Cut, "cut"},
+    {SimInjection::Kind::Business, "business"},
 }};
 
 } // namespace

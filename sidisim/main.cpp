@@ -38,7 +38,8 @@ Injection kinds (fixture or --inject): soap-fault (HTTP 500 with a SOAP Fault),
 http-500 (HTTP 500 with an HTML page), slow (the answer --delay ms late),
 empty (HTTP 200, empty body), not-xml (HTTP 200, plain text), cut (half the answer,
 then the connection closed), malformed
-(HTTP 200, an envelope cut short).
+(HTTP 200, an envelope cut short), business (a normal answer with esito 0, the
+text as its one error and one message; "errors" for the registry download).
 
 Written configuration (--write-config): an ini file whose [SIDI] Produzione and
 Test are the simulator's base URL, CaFile its certificate (HTTPS), and whose

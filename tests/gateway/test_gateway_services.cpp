@@ -388,6 +388,23 @@ void TestGatewayServices::businessFailurePassesThrough()
     QCOMPARE(esito.get(u"listaMessaggi").size(), 1);
     // One row whatever the outcome.
     QCOMPARE(out.recordCount(), 1);
+
+    // The simulator says no on request, for any school, shaped as the
+    // operation's own answer.
+    sidisim::SimInjection no;
+    no.kind = sidisim::SimInjection::Kind::Business;
+    no.text = QStringLiteral("Scuola in riorganizzazione");
+    no.operation = QStringLiteral("leggiModalitaOperativaScuola");
+    no.times = 1;
+    m_sim->inject(no);
+    dataset::Table out2;
+    const sidi::Value rifiuto = chiama(QStringLiteral("RMIC81200X"), out2);
+    QCOMPARE(rifiuto.get(u"esito").toInt(), 0);
+    QCOMPARE(rifiuto.get(u"listaErrori").size(), 1);
+    QCOMPARE(rifiuto.get(u"listaErrori").item(0).get(u"descr").toString(), no.text);
+    QCOMPARE(rifiuto.get(u"listaMessaggi").size(), 1);
+    dataset::Table out3;
+    QCOMPARE(chiama(QStringLiteral("RMIC81200X"), out3).get(u"esito").toInt(), 1);
 }
 
 void TestGatewayServices::proxyChallengeAnsweredOnce_data()

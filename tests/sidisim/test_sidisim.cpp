@@ -74,7 +74,7 @@ void TestSidisim::helpDocumentsOptions()
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
     for (const char *word : {"--port", "--https", "--cert-dir", "--fixture", "--write-config", "--inject",
                              "--fault-text", "--delay", "--multiref", "--log", "soap-fault", "http-500",
-                             "slow", "not-xml", "malformed", "empty", "bookingCodes",
+                             "slow", "not-xml", "malformed", "empty", "business", "bookingCodes", "schools",
                              "EstraiCodicePrenotazioneWSTrsSoapHttpPort", "[Namespace]"})
         QVERIFY2(text.contains(QLatin1String(word)), word);
 }
