@@ -3,6 +3,8 @@
 #include "SimBookingCodeHandler.h"
 #include "SimUtilityHandler.h"
 #include "SimCertifiedPupilsHandler.h"
+#include "SimArchiviHandler.h"
+#include "SimAccessoHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -90,6 +92,8 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     addHandler(std::make_unique<SimBookingCodeHandler>());
     addHandler(std::make_unique<SimUtilityHandler>());
     addHandler(std::make_unique<SimCertifiedPupilsHandler>());
+    addHandler(std::make_unique<SimArchiviHandler>());
+    addHandler(std::make_unique<SimAccessoHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;

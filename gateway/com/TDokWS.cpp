@@ -71,8 +71,15 @@ int TDokWS::Download(int Oper, const QString &CodMecc, const QString &AnnoScol, 
     Output.clear();
     const int esito = download.Download(Output, errori);
     if (esito != 1) {
-        FcdsMessaggi = errori.isEmpty() ? TNefDati::CreateMessaggi() : dataset::Table::fromPacket(errori.first());
         log.download.ScriviOutputVar(esito, errori);
+        // An outcome SIDI sends without messages leaves nothing to tell the
+        // caller: the download failed, and the old messages are gone.
+        if (errori.isEmpty()) {
+            FcdsMessaggi = TNefDati::CreateMessaggi();
+            throw TNefErrore(QStringLiteral("Scarico non riuscito: SIDI ha risposto con esito %1 senza messaggi")
+                                 .arg(esito));
+        }
+        FcdsMessaggi = dataset::Table::fromPacket(errori.first());
     } else {
         log.download.ScriviOutputVar(esito, Output);
     }
