@@ -35,7 +35,9 @@ private slots:
     void businessFailureKeepsOrderAndOutcome();
     void badPacketsLeaveTheServerServing_data();
     void badPacketsLeaveTheServerServing();
-    void downloadsNotAvailable();
+    void downloadRefusesUnknownCodes();
+    void downloadMessageList();
+    void doksrvCallDownloads();
     void killedServerFailsTheCallQuickly();
     void debianProxyDemandsBasicAuth_data();
     void debianProxyDemandsBasicAuth();
@@ -56,7 +58,9 @@ private:
 
 void TestGatewayObject::initTestCase()
 {
-    QVERIFY(m_sim.avvia(m_gw.cartella()));
+    QVERIFY(m_sim.avvia(m_gw.cartella(), {QStringLiteral("--fixture"),
+                                          qEnvironmentVariable("SIDILINK_SOURCE_DIR")
+                                              + QStringLiteral("/tests/fixtures/gateway/download.json")}));
     QFile pw(m_gw.file(QStringLiteral("password")));
     QVERIFY(pw.open(QIODevice::WriteOnly));
     pw.write("demo\nrighe seguenti ignorate\n");
@@ -219,25 +223,97 @@ void TestGatewayObject::badPacketsLeaveTheServerServing()
     QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out), 1);
 }
 
-void TestGatewayObject::downloadsNotAvailable()
+void TestGatewayObject::downloadRefusesUnknownCodes()
 {
     DokWS o(opzioni());
-    QByteArrayList out;
-    try {
-        o.Download(100, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), out);
-        QFAIL("nessun errore");
-    } catch (const DokWSErrore &e) {
-        QCOMPARE(e.messaggio(), QStringLiteral("Operazione 100 (OP_ESTRAI_ARCHIVIO_SCUOLA) non disponibile in questa versione di YbAppDokSrv"));
-    }
-    try {
-        o.Download(1, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), out);
-        QFAIL("nessun errore");
-    } catch (const DokWSErrore &e) {
-        QCOMPARE(e.messaggio(), QStringLiteral("Operazione sconusciuta"));
+    const int prima = m_sim.richieste();
+    for (int oper : {102, 1}) {
+        QByteArrayList out;
+        try {
+            o.Download(oper, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), out);
+            QFAIL("nessun errore");
+        } catch (const DokWSErrore &e) {
+            QCOMPARE(e.messaggio(), QStringLiteral("Operazione sconusciuta"));
+        }
+        // The START banner, the call's first line, then the END banner.
+        const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDownload.log"));
+        const qsizetype riga = log.lastIndexOf(
+            QStringLiteral("Utente = ; Codice Operazione= %1; CodMecc = RMIC81200X; AnnoScol = 2021\n").arg(oper));
+        QVERIFY(riga > 0);
+        QVERIFY(log.lastIndexOf(QStringLiteral("START APPLICATION"), riga) > log.lastIndexOf(QStringLiteral("END APPLICATION"), riga));
+        QVERIFY(log.indexOf(QStringLiteral("END APPLICATION"), riga) > riga);
+        QVERIFY(!log.mid(riga).contains(QStringLiteral("Oper : ")));
     }
     QVERIFY(o.ListaMessaggi().isEmpty());
-    QVERIFY(m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDownload.log"))
-                .contains(QStringLiteral("Utente = ; Codice Operazione= 1; CodMecc = RMIC81200X; AnnoScol = 2021\n")));
+    QCOMPARE(m_sim.richieste(), prima);
+}
+
+void TestGatewayObject::downloadMessageList()
+{
+    const auto oggetto = oggettoDemo(opzioni());
+    DokWS &o = *oggetto;
+    QByteArray out;
+    QCOMPARE(o.Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("ERRORE0001")), out), 0);
+    QCOMPARE(dataset::Table::fromPacket(o.ListaMessaggi()).recordCount(), 3);
+
+    // A download that succeeds leaves the previous call's messages in place.
+    QByteArrayList pacchetti;
+    QCOMPARE(o.Download(101, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), pacchetti), 1);
+    QCOMPARE(pacchetti.size(), 1);
+    QCOMPARE(dataset::Table::fromPacket(pacchetti[0]).recordCount(), 3);
+    dataset::Table m = dataset::Table::fromPacket(o.ListaMessaggi());
+    QCOMPARE(m.recordCount(), 3);
+    QCOMPARE(m.recordAt(3).asString(1), QStringLiteral("UTILITY"));
+
+    // One that fails on SIDI's side replaces them with its own.
+    QCOMPARE(o.Download(100, QStringLiteral("ERRIC00000"), QStringLiteral("2021"), pacchetti), 0);
+    QVERIFY(pacchetti.isEmpty());
+    m = dataset::Table::fromPacket(o.ListaMessaggi());
+    QCOMPARE(m.recordCount(), 3);
+    QCOMPARE(m.recordAt(3).asString(1), QStringLiteral("ARCHIVI"));
+    QCOMPARE(o.Download(101, QStringLiteral("ERRIC00000"), QStringLiteral("2021"), pacchetti), 0);
+    m = dataset::Table::fromPacket(o.ListaMessaggi());
+    QCOMPARE(m.recordCount(), 2);
+    QVERIFY(m.recordAt(1).asString(QStringLiteral("descr")).contains(QStringLiteral("ERRIC00000")));
+
+    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDownload.log"));
+    for (const char *riga : {"Oper : OP_ESTRAI_ARCHIVIO_SCUOLA \n", "  -- estraiSidiArchiviScuola -- OK\n",
+                             "  --  DownloadArchivioScuola -- OK\n", "Oper : OP_ESTRAI_ANAGRAFE_ALUNNI \n",
+                             "  --  DownloadAnagrafeAlunni --OK\n"})
+        QVERIFY2(log.contains(QString::fromLatin1(riga)), riga);
+    const QString principale = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    QVERIFY(principale.contains(QStringLiteral(" Flusso : 'A9'\n")));
+    QVERIFY(principale.contains(QStringLiteral(" Flusso : 'SF'\n")));
+}
+
+void TestGatewayObject::doksrvCallDownloads()
+{
+    const QString dokpacket = binarioCostruito(QStringLiteral("dokpacket"));
+    const QString pw = m_gw.file(QStringLiteral("password"));
+    struct Caso
+    {
+        int oper;
+        int pacchetti;
+        int indice;      // the packet read back
+        const char *atteso;  // a text of its JSON
+    };
+    for (const Caso &c : {Caso{100, 8, 4, "\"Pluriclasse 2B-3B\""}, Caso{101, 1, 0, "\"BNCLCU14B02H501B\""}}) {
+        const QString cartella = m_gw.file(QStringLiteral("scarico%1").arg(c.oper));
+        QByteArray out, err;
+        QCOMPARE(eseguiCall({QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--password-file"), pw,
+                             QStringLiteral("download"), QString::number(c.oper), QStringLiteral("RMIC81200X"),
+                             QStringLiteral("2021"), QStringLiteral("--output-dir"), cartella},
+                            &out, &err),
+                 0);
+        QCOMPARE(out, QByteArray("1\n"));
+        QCOMPARE(QDir(cartella).entryList({QStringLiteral("Output_*.cbor")}).size(), c.pacchetti);
+        const QString json = cartella + QStringLiteral("/p.json");
+        QCOMPARE(QProcess::execute(dokpacket, {QStringLiteral("to-json"),
+                                               cartella + QStringLiteral("/Output_%1.cbor").arg(c.indice), json}),
+                 0);
+        const QString testo = m_gw.leggi(json);
+        QVERIFY2(testo.contains(QString::fromLatin1(c.atteso)), qPrintable(testo));
+    }
 }
 
 void TestGatewayObject::killedServerFailsTheCallQuickly()
@@ -406,7 +482,7 @@ void TestGatewayObject::doksrvCallFailures_data()
     QTest::newRow("opzione ignota") << QStringList{"--user", "demo", "--password-file", pw, "esegui", "1", "--input", "x", "--pwd", "demo"} << 64 << "--pwd";
     QTest::newRow("operazione sconosciuta") << QStringList{"--user", "demo", "--password-file", pw, "esegui", "14", "--input", "IN"} << 1 << "Operazione sconusciuta";
     QTest::newRow("password errata") << QStringList{"--user", "nessuno", "--password-file", pw, "esegui", "1", "--input", "IN"} << 1 << "401";
-    QTest::newRow("download non disponibile") << QStringList{"--user", "demo", "--password-file", pw, "download", "101", "RMIC81200X", "2021", "--output-dir", "DIR"} << 1 << "OP_ESTRAI_ANAGRAFE_ALUNNI";
+    QTest::newRow("download sconosciuto") << QStringList{"--user", "demo", "--password-file", pw, "download", "102", "RMIC81200X", "2021", "--output-dir", "DIR"} << 1 << "Operazione sconusciuta";
     QTest::newRow("file password mancante") << QStringList{"--user", "demo", "--password-file", "/nessun/file", "esegui", "1", "--input", "IN"} << 1 << "password";
 }
 
