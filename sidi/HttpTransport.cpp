@@ -163,6 +163,17 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         if (got > 0)
             restart();
     });
+    // The answer is taken as it arrives, into one buffer of the announced
+    // size, so that a large one is not held in pieces and whole at once.
+    QByteArray received;
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (received.isEmpty()) {
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (length > 0 && length < (qint64(1) << 30))
+                received.reserve(qsizetype(length));
+        }
+        received += reply->readAll();
+    });
     connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError> &errors) {
         for (const QSslError &e : errors)
             sslProblems.append(e.errorString());
@@ -205,7 +216,8 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.contentType = reply->rawHeader("Content-Type");
     if (reply->isOpen())
-        response.body = reply->readAll();
+        received += reply->readAll();
+    response.body = std::move(received);
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
     reply->deleteLater();

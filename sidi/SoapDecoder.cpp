@@ -2,6 +2,9 @@
 
 #include "SoapError.h"
 
+#include <QBuffer>
+#include <QXmlStreamReader>
+
 namespace sidi {
 
 namespace {
@@ -29,7 +32,266 @@ void indexIds(const XmlNode &node, QHash<QString, const XmlNode *> &ids)
         indexIds(c, ids);
 }
 
+// Reads an answer in one pass over the bytes with the rules of result() and
+// decode(): elements matched by local name, unknown ones skipped, nil values,
+// repeated array properties, the same limits. Gives up (UsesReferences) on a
+// reference, which needs the whole tree.
+class StreamReader
+{
+public:
+    struct UsesReferences
+    {
+    };
+
+    StreamReader(const QByteArray &bytes, const SoapDecoder::ItemConsumer &consumer)
+        : m_bytes(bytes), m_consumer(consumer), m_buffer(const_cast<QByteArray *>(&bytes))
+    {
+        // Through a device the reader decodes the text a block at a time;
+        // given the bytes, it would hold all of them decoded at once.
+        m_buffer.open(QIODevice::ReadOnly);
+        m_r.setDevice(&m_buffer);
+        m_r.setNamespaceProcessing(true);
+    }
+
+    Value result(const Type &type, bool rpc)
+    {
+        checkLooksLikeXml(m_bytes);
+        if (!nextChild())
+            malformed(QStringLiteral("nessun elemento"));
+        if (m_r.name() != QLatin1String("Envelope"))
+            invalid(QStringLiteral("l'elemento radice è %1 invece di Envelope").arg(m_r.name()));
+        bool body = false;
+        while (!body && nextChild()) {
+            if (m_r.name() == QLatin1String("Body"))
+                body = true;
+            else
+                skip();
+        }
+        if (!body)
+            invalid(QStringLiteral("manca l'elemento Body"));
+        if (!nextChild())
+            invalid(QStringLiteral("il Body è vuoto"));
+        if (hasAttribute(u"id"))
+            throw UsesReferences{};
+        if (m_r.name() == QLatin1String("Fault"))
+            fault();
+        Value out;
+        if (!rpc) {
+            out = decode(type, 0);
+        } else if (nextChild()) {
+            // SIDI's part names are not known to us: the return is the first part.
+            out = decode(type, 0);
+            skip();  // the response element's other parts
+        }
+        // The rest must be well formed too: a message cut short is no answer.
+        rest();
+        return out;
+    }
+
+private:
+    // Inside an element whose children so far were read whole: true at the
+    // start of its next child, false past its end. Its own text gathers in m_text.
+    bool nextChild()
+    {
+        while (!m_r.atEnd()) {
+            switch (m_r.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (++m_depth >= 256)
+                    malformed(QStringLiteral("annidamento troppo profondo"));
+                if (hasAttribute(u"href"))
+                    throw UsesReferences{};
+                return true;
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                return false;
+            case QXmlStreamReader::Characters:
+                m_text += m_r.text();
+                break;
+            case QXmlStreamReader::DTD:
+                malformed(QStringLiteral("dichiarazione DTD non ammessa"));
+            case QXmlStreamReader::EntityReference:
+                malformed(QStringLiteral("entità non dichiarata"));
+            default:
+                break;
+            }
+        }
+        if (m_r.hasError())
+            malformed(m_r.errorString());
+        malformed(QStringLiteral("messaggio incompleto"));
+    }
+
+    // Reads to the end with the tree's limits.
+    void rest()
+    {
+        while (!m_r.atEnd()) {
+            switch (m_r.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (++m_depth >= 256)
+                    malformed(QStringLiteral("annidamento troppo profondo"));
+                break;
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                break;
+            case QXmlStreamReader::DTD:
+                malformed(QStringLiteral("dichiarazione DTD non ammessa"));
+            case QXmlStreamReader::EntityReference:
+                malformed(QStringLiteral("entità non dichiarata"));
+            default:
+                break;
+            }
+        }
+        if (m_r.hasError())
+            malformed(m_r.errorString());
+    }
+
+    bool hasAttribute(QStringView name) const
+    {
+        for (const QXmlStreamAttribute &a : m_r.attributes()) {
+            if (a.name() == name)
+                return true;
+        }
+        return false;
+    }
+
+    bool nil() const
+    {
+        for (const QXmlStreamAttribute &a : m_r.attributes()) {
+            if (a.name() == QLatin1String("nil"))
+                return isTrue(a.value().toString());
+        }
+        return false;
+    }
+
+    // Past the end of the element just started.
+    void skip()
+    {
+        while (nextChild())
+            skip();
+    }
+
+    // The text directly inside the element just started; children skipped.
+    QString ownText()
+    {
+        m_text.clear();
+        while (nextChild()) {
+            QString own = std::move(m_text);
+            skip();
+            m_text = std::move(own);
+        }
+        QString out = std::move(m_text);
+        m_text.clear();
+        return out;
+    }
+
+    // The text of the element just started and of every element inside it.
+    void allText(QString &out)
+    {
+        m_text.clear();
+        QString own;
+        while (nextChild()) {
+            own += m_text;
+            m_text.clear();
+            allText(out);
+        }
+        out.prepend(own + m_text);
+        m_text.clear();
+    }
+
+    [[noreturn]] void fault()
+    {
+        QString code, string, detail;
+        while (nextChild()) {
+            const QString name = m_r.name().toString();
+            QString text;
+            allText(text);
+            if (name == QLatin1String("faultcode") && code.isNull())
+                code = text;
+            else if (name == QLatin1String("faultstring") && string.isNull())
+                string = text;
+            else if (name == QLatin1String("detail") && detail.isNull())
+                detail = text;
+        }
+        throw SoapError::fault(code.trimmed(), string.trimmed(), detail.trimmed());
+    }
+
+    Value decode(const Type &type, int depth)
+    {
+        if (depth > kMaxValueDepth)
+            invalid(QStringLiteral("valori annidati troppo in profondità"));
+        if (++m_budget > kMaxValues)
+            invalid(QStringLiteral("troppi valori nella risposta"));
+        if (nil()) {
+            skip();
+            return Value();
+        }
+        if (type.isScalar())
+            return Value(ownText());
+        if (type.isArray()) {
+            Value array = Value::array(type);
+            while (nextChild())
+                array.append(decode(*type.element(), depth + 1));
+            return array;
+        }
+        Value object = Value::object(type);
+        const auto &props = type.properties();
+        while (nextChild()) {
+            const int i = type.indexOf(m_r.name());
+            if (i < 0) {
+                skip();
+                continue;
+            }
+            const Property &p = props[i];
+            if (p.type->isArray() && p.repeatable()) {
+                // One element per item; a nil one stands for the whole list being nil.
+                const bool nilItem = nil();
+                Value &slot = object.slot(i);
+                Value item = decode(*p.type->element(), depth + 1);
+                if (item.isNil() && nilItem)
+                    continue;
+                if (slot.kind() != Value::Kind::Array)
+                    slot = Value::array(*p.type);
+                if (!m_consumer || !m_consumer(type, i, item))
+                    slot.append(std::move(item));
+                continue;
+            }
+            object.setAt(i, decode(*p.type, depth + 1));
+        }
+        m_text.clear();
+        return object;
+    }
+
+    [[noreturn]] void malformed(const QString &why)
+    {
+        throwMalformed(m_r.lineNumber(), m_r.columnNumber(), why);
+    }
+    // Bytes that are no well-formed XML are that first, as for the tree.
+    [[noreturn]] void invalid(const QString &why)
+    {
+        rest();
+        throw SoapError(SoapError::Kind::NotSoap, QStringLiteral("Risposta SOAP non valida: %1").arg(why));
+    }
+
+    const QByteArray &m_bytes;
+    const SoapDecoder::ItemConsumer &m_consumer;
+    QBuffer m_buffer;
+    QXmlStreamReader m_r;
+    int m_depth = 0;
+    qint64 m_budget = 0;
+    QString m_text;
+};
+
 } // namespace
+
+Value SoapDecoder::readResult(const QByteArray &message, const Operation &operation,
+                              const ItemConsumer &consumer)
+{
+    try {
+        return StreamReader(message, consumer)
+            .result(*operation.output.type, operation.port->style == Style::RpcEncoded);
+    } catch (const StreamReader::UsesReferences &) {
+    }
+    return SoapDecoder(message).result(operation);
+}
 
 SoapDecoder::SoapDecoder(const QByteArray &message) : m_root(parseXml(message))
 {
@@ -180,12 +442,12 @@ Value SoapDecoder::decode(const XmlNode &element, const Type &type, int depth) c
             // One element per item, without a wrapper; a nil one stands for
             // the whole list being nil.
             Value &slot = object.slot(i);
-            const Value item = decode(c, *p.type->element(), depth + 1);
+            Value item = decode(c, *p.type->element(), depth + 1);
             if (item.isNil() && isTrue(c.attribute(u"nil")))
                 continue;
             if (slot.kind() != Value::Kind::Array)
                 slot = Value::array(*p.type);
-            slot.append(item);
+            slot.append(std::move(item));
             continue;
         }
         object.setAt(i, decode(c, *p.type, depth + 1));

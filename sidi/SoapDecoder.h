@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 namespace sidi {
 
 // Reads a SOAP 1.1 message into values of the declared types. It matches
@@ -43,6 +45,20 @@ public:
     QList<Value> parameters(const Operation &operation) const;
 
     Value decode(const XmlNode &element, const Type &type) const;
+
+    // The answer to an operation, as result() gives it, read straight from
+    // the bytes without the tree, since a school's registry would otherwise
+    // sit in memory twice; an answer with href/id references goes through
+    // the tree.
+    //
+    // A consumer, when given, sees each item of a repeated array property as
+    // soon as it is read (the structure type declaring the property, the
+    // property's index, the item); when it returns true the item was taken
+    // and is not kept in the result, so a long list never sits in memory
+    // whole. Answers read through the tree keep every item.
+    using ItemConsumer = std::function<bool(const Type &owner, int property, Value &item)>;
+    static Value readResult(const QByteArray &message, const Operation &operation,
+                            const ItemConsumer &consumer = {});
 
 private:
     Value decode(const XmlNode &element, const Type &type, int depth) const;

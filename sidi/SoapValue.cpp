@@ -90,6 +90,12 @@ void Value::setAt(int index, const Value &value)
     m_set[size_t(index)] = true;
 }
 
+void Value::setAt(int index, Value &&value)
+{
+    m_items.at(size_t(index)) = std::move(value);
+    m_set[size_t(index)] = true;
+}
+
 Value &Value::slot(int index)
 {
     m_set.at(size_t(index)) = true;
@@ -101,6 +107,13 @@ void Value::append(const Value &value)
     if (m_kind != Kind::Array)
         throw std::invalid_argument("Value::append on a value that is not an array");
     m_items.push_back(value);
+}
+
+void Value::append(Value &&value)
+{
+    if (m_kind != Kind::Array)
+        throw std::invalid_argument("Value::append on a value that is not an array");
+    m_items.push_back(std::move(value));
 }
 
 bool Value::operator==(const Value &other) const

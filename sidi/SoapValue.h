@@ -39,6 +39,7 @@ public:
     bool hasAt(int index) const;
     const Value &at(int index) const;
     void setAt(int index, const Value &value);
+    void setAt(int index, Value &&value);
     // The slot of property number index, marked as set, for filling in place.
     Value &slot(int index);
 
@@ -46,6 +47,8 @@ public:
     int size() const { return int(m_items.size()); }
     const Value &item(int index) const { return m_items.at(size_t(index)); }
     void append(const Value &value);
+    // Moving avoids copying a whole subtree, which large answers cannot afford.
+    void append(Value &&value);
     const std::vector<Value> &items() const { return m_items; }
 
     bool operator==(const Value &other) const;

@@ -78,7 +78,8 @@ void TDokRioBase::setOnProxyAuthentication(std::function<void(ProxyChallenge &)>
 }
 
 Value TDokRioBase::Invoke(const Operation &operation, const QList<Value> &arguments,
-                          const QList<SoapEncoder::HeaderEntry> &soapHeaders)
+                          const QList<SoapEncoder::HeaderEntry> &soapHeaders,
+                          const SoapDecoder::ItemConsumer &consumer)
 {
     if (m_url.isEmpty()) {
         throw SoapError(SoapError::Kind::Configuration,
@@ -130,7 +131,7 @@ Value TDokRioBase::Invoke(const Operation &operation, const QList<Value> &argume
         throw SoapError(SoapError::Kind::EmptyBody,
                         QStringLiteral("SIDI ha inviato una risposta vuota a %1").arg(operation.name));
     }
-    return SoapDecoder(response.body).result(operation);
+    return SoapDecoder::readResult(response.body, operation, consumer);
 }
 
 } // namespace sidi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpTransport.h"
+#include "SoapDecoder.h"
 #include "SoapEncoder.h"
 #include "SoapOperation.h"
 #include "SoapValue.h"
@@ -67,8 +68,10 @@ public:
     void setOnProxyAuthentication(std::function<void(ProxyChallenge &)> handler);
 
     // Calls one operation and returns its result. Throws SoapError.
+    // Items of long lists may be taken as they are read (SoapDecoder::readResult).
     Value Invoke(const Operation &operation, const QList<Value> &arguments,
-                 const QList<SoapEncoder::HeaderEntry> &soapHeaders = {});
+                 const QList<SoapEncoder::HeaderEntry> &soapHeaders = {},
+                 const SoapDecoder::ItemConsumer &consumer = {});
 
 private:
     HttpTransport *m_transport;

@@ -2,6 +2,7 @@
 
 #include "SoapError.h"
 
+#include <QMultiHash>
 #include <QXmlStreamReader>
 
 namespace sidi {
@@ -32,12 +33,29 @@ QString excerpt(const QByteArray &bytes)
 
 [[noreturn]] void malformed(const QXmlStreamReader &reader, const QString &why)
 {
-    throw SoapError(SoapError::Kind::MalformedXml,
-                    QStringLiteral("Risposta SOAP non valida: XML malformato alla riga %1, colonna %2 (%3)")
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber())
-                        .arg(why));
+    throwMalformed(reader.lineNumber(), reader.columnNumber(), why);
 }
+
+// One shared copy of each name and namespace of a message: a large answer
+// repeats a few dozen of them tens of thousands of times.
+class Nomi
+{
+public:
+    QString operator()(QStringView v)
+    {
+        const size_t k = qHash(v);
+        for (auto it = m_nomi.constFind(k); it != m_nomi.cend() && it.key() == k; ++it) {
+            if (*it == v)
+                return *it;
+        }
+        const QString s = v.toString();
+        m_nomi.insert(k, s);
+        return s;
+    }
+
+private:
+    QMultiHash<size_t, QString> m_nomi;
+};
 
 } // namespace
 
@@ -76,13 +94,27 @@ QString XmlNode::allText() const
     return out;
 }
 
-XmlNode parseXml(const QByteArray &bytes)
+void checkLooksLikeXml(const QByteArray &bytes)
 {
     if (!looksLikeXml(bytes)) {
         throw SoapError(SoapError::Kind::NotXml,
                         QStringLiteral("La risposta di SIDI non è un messaggio XML: \"%1\"")
                             .arg(excerpt(bytes)));
     }
+}
+
+void throwMalformed(qint64 line, qint64 column, const QString &why)
+{
+    throw SoapError(SoapError::Kind::MalformedXml,
+                    QStringLiteral("Risposta SOAP non valida: XML malformato alla riga %1, colonna %2 (%3)")
+                        .arg(line)
+                        .arg(column)
+                        .arg(why));
+}
+
+XmlNode parseXml(const QByteArray &bytes)
+{
+    checkLooksLikeXml(bytes);
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(true);
 
@@ -98,6 +130,7 @@ XmlNode parseXml(const QByteArray &bytes)
         return *n;
     };
     bool open = false;  // inside the root element
+    Nomi nome;
 
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -109,11 +142,10 @@ XmlNode parseXml(const QByteArray &bytes)
             malformed(reader, QStringLiteral("entità non dichiarata"));
         case QXmlStreamReader::StartElement: {
             XmlNode node;
-            node.ns = reader.namespaceUri().toString();
-            node.name = reader.name().toString();
+            node.ns = nome(reader.namespaceUri());
+            node.name = nome(reader.name());
             for (const QXmlStreamAttribute &a : reader.attributes())
-                node.attributes.append({a.namespaceUri().toString(), a.name().toString(),
-                                        a.value().toString()});
+                node.attributes.append({nome(a.namespaceUri()), nome(a.name()), a.value().toString()});
             if (!open) {
                 if (haveRoot)
                     malformed(reader, QStringLiteral("più di un elemento radice"));

@@ -38,4 +38,10 @@ struct XmlNode
 // document type declaration).
 XmlNode parseXml(const QByteArray &bytes);
 
+// The checks parseXml makes, for readers that go through a message without
+// building the tree: NotXml unless the bytes start like XML; MalformedXml
+// with the reader's position.
+void checkLooksLikeXml(const QByteArray &bytes);
+[[noreturn]] void throwMalformed(qint64 line, qint64 column, const QString &why);
+
 } // namespace sidi

@@ -19,6 +19,77 @@ QString TDokRIOAccessoSidi::IndirizzoServizio() const
     return sidi::SidiConfig::current().serviceAddress(AccessoSidiWSTrs::port().portName);
 }
 
+namespace {
+
+// The registry dataset, filled one class at a time.
+class RigheAnagrafe
+{
+public:
+    RigheAnagrafe(const QString &Mecc, const QString &Anno)
+        : m_mecc(Mecc), m_anno(Anno), m_t(TNefDati::InitOutputAnagrafeAlunni()),
+          m_classe(m_t, AccessoSidiWSTrs::ClasseAlunniSidi(),
+                   {{"AnnoCronologico", "annoCronologico"},
+                    {"Sezione", "sezione"},
+                    {"CodiceSedeSidi", "codiceSedeSidi"},
+                    {"CodiceIndirizzoSidi", "codiceIndirizzoSidi"}}),
+          m_alunno(m_t, AccessoSidiWSTrs::AlunnoSidi(),
+                   {{"Nome", "nome"},
+                    {"Cap", "cap"},
+                    {"PrimaCittadinanza", "primaCittadinanza"},
+                    {"DataNascita", "dataNascita", true},
+                    {"FlgEsameIdo", "flgesameido"},
+                    {"StatoSogei", "statoSogei"},
+                    {"NumOreSet", "numoreset"},
+                    {"Cognome", "cognome"},
+                    {"FlagS2F", "flagS2F"},
+                    {"StatoAlunno", "statoAlunno"},
+                    {"IndirizzoResidenza", "indirizzoResidenza"},
+                    {"CodAlunnoSidi", "codAlunnoSidi"},
+                    {"CodiceFiscale", "codiceFiscale"},
+                    {"DatiTrasf", "datitrasf", true},
+                    {"SecondaCittadinanza", "secondaCittadinanza"},
+                    {"ComuneNascita", "comuneNascita"},
+                    {"StatoEsteroNascita", "statoEsteroNascita"},
+                    {"ComuneResidenza", "comuneResidenza"},
+                    {"Desluonas", "desluonas"},
+                    {"Sesso", "sesso"}}),
+          m_colAnno(m_alunno.Colonna("annoScolastico")), m_colMecc(m_alunno.Colonna("codiceDeboleScuola")),
+          m_colMotivazione(m_alunno.Colonna("CodiceMotivazioneInterruz")),
+          m_motivazione(AccessoSidiWSTrs::AlunnoSidi().indexOf(u"codiceMotivazioneInterruz"))
+    {
+    }
+
+    void AggiungiClasse(const Value &c)
+    {
+        for (const Value &a : DokRighe::Campo(c, u"alunni").items()) {
+            m_t.appendRecord();
+            m_t.setValue(m_colAnno, m_anno);
+            m_t.setValue(m_colMecc, m_mecc);
+            m_classe.Copia(c);
+            m_alunno.Copia(a);
+            // SIDI pads this code with blanks.
+            if (a.hasAt(m_motivazione))
+                m_t.setValue(m_colMotivazione, a.at(m_motivazione).toString().trimmed());
+            m_t.post();
+        }
+    }
+
+    QByteArray Pacchetto() const { return m_t.toPacket(); }
+
+private:
+    QString m_mecc;
+    QString m_anno;
+    dataset::Table m_t;
+    DokRighe m_classe;
+    DokRighe m_alunno;
+    int m_colAnno;
+    int m_colMecc;
+    int m_colMotivazione;
+    int m_motivazione;
+};
+
+} // namespace
+
 Value TDokRIOAccessoSidi::estraiSidiAnagrafeAlunni(const QString &Mecc, const QString &Anno, QByteArrayList &Output)
 {
     Value richiesta = Value::object(AccessoSidiWSTrs::estraiSidiAnagrafeAlunniElement());
@@ -26,61 +97,25 @@ Value TDokRIOAccessoSidi::estraiSidiAnagrafeAlunni(const QString &Mecc, const QS
     Value filtro = Value::object(AccessoSidiWSTrs::FiltroSidiAnagrafeAlunni());
     PreparaDownload(&filtro, Mecc, Anno);
     richiesta.set(u"theFiltro", filtro);
-    Value risposta = Invoke(AccessoSidiWSTrs::estraiSidiAnagrafeAlunni(), {richiesta});
-    // Moved out, not copied: it holds the whole school.
+
+    // Each class becomes rows as soon as it is read, so that the school's
+    // pupils are never held twice.
+    RigheAnagrafe righe(Mecc, Anno);
+    const sidi::Type &scuola = AccessoSidiWSTrs::ScuolaSidi();
+    const int arrClassi = scuola.indexOf(u"arrClassi");
+    Value risposta = Invoke(AccessoSidiWSTrs::estraiSidiAnagrafeAlunni(), {richiesta}, {},
+                            [&](const sidi::Type &tipo, int proprieta, Value &classe) {
+                                if (&tipo != &scuola || proprieta != arrClassi)
+                                    return false;
+                                righe.AggiungiClasse(classe);
+                                return true;
+                            });
     const int r = AccessoSidiWSTrs::estraiSidiAnagrafeAlunniResponseElement().indexOf(u"result");
     Value result = risposta.hasAt(r) ? std::move(risposta.slot(r)) : Value();
+    // Classes an answer read whole still carries.
+    for (const Value &c : DokRighe::Campo(DokRighe::Campo(result, u"theScuola"), u"arrClassi").items())
+        righe.AggiungiClasse(c);
     if (DokRighe::Campo(result, u"errors").size() == 0)
-        Output = {PacchettoAnagrafe(result, Mecc, Anno)};
+        Output = {righe.Pacchetto()};
     return result;
-}
-
-QByteArray TDokRIOAccessoSidi::PacchettoAnagrafe(const Value &result, const QString &Mecc, const QString &Anno)
-{
-    dataset::Table t = TNefDati::InitOutputAnagrafeAlunni();
-    DokRighe classe(t, AccessoSidiWSTrs::ClasseAlunniSidi(),
-                    {{"AnnoCronologico", "annoCronologico"},
-                     {"Sezione", "sezione"},
-                     {"CodiceSedeSidi", "codiceSedeSidi"},
-                     {"CodiceIndirizzoSidi", "codiceIndirizzoSidi"}});
-    DokRighe alunno(t, AccessoSidiWSTrs::AlunnoSidi(),
-                    {{"Nome", "nome"},
-                     {"Cap", "cap"},
-                     {"PrimaCittadinanza", "primaCittadinanza"},
-                     {"DataNascita", "dataNascita", true},
-                     {"FlgEsameIdo", "flgesameido"},
-                     {"StatoSogei", "statoSogei"},
-                     {"NumOreSet", "numoreset"},
-                     {"Cognome", "cognome"},
-                     {"FlagS2F", "flagS2F"},
-                     {"StatoAlunno", "statoAlunno"},
-                     {"IndirizzoResidenza", "indirizzoResidenza"},
-                     {"CodAlunnoSidi", "codAlunnoSidi"},
-                     {"CodiceFiscale", "codiceFiscale"},
-                     {"DatiTrasf", "datitrasf", true},
-                     {"SecondaCittadinanza", "secondaCittadinanza"},
-                     {"ComuneNascita", "comuneNascita"},
-                     {"StatoEsteroNascita", "statoEsteroNascita"},
-                     {"ComuneResidenza", "comuneResidenza"},
-                     {"Desluonas", "desluonas"},
-                     {"Sesso", "sesso"}});
-    const int anno = alunno.Colonna("annoScolastico");
-    const int mecc = alunno.Colonna("codiceDeboleScuola");
-    const int motivazione = alunno.Colonna("CodiceMotivazioneInterruz");
-    const int pMotivazione = AccessoSidiWSTrs::AlunnoSidi().indexOf(u"codiceMotivazioneInterruz");
-    const Value &classi = DokRighe::Campo(DokRighe::Campo(result, u"theScuola"), u"arrClassi");
-    for (const Value &c : classi.items()) {
-        for (const Value &a : DokRighe::Campo(c, u"alunni").items()) {
-            t.appendRecord();
-            t.setValue(anno, Anno);
-            t.setValue(mecc, Mecc);
-            classe.Copia(c);
-            alunno.Copia(a);
-            // SIDI pads this code with blanks.
-            if (a.hasAt(pMotivazione))
-                t.setValue(motivazione, a.at(pMotivazione).toString().trimmed());
-            t.post();
-        }
-    }
-    return t.toPacket();
 }

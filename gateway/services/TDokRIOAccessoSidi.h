@@ -16,11 +16,10 @@ public:
     QString IndirizzoServizio() const override;
 
     // One call for the school and year. When the answer has no errors,
-    // Output gets the registry packet; otherwise it is left as it was.
-    // Returns the answer's result (a SidiAnagrafeAlunni).
+    // Output gets the registry packet: one row per pupil, class by class, in
+    // the answer's order; otherwise it is left as it was. Returns the
+    // answer's result (a SidiAnagrafeAlunni) without its classes, which go
+    // into the rows as they are read. A code that is no number ends the call
+    // with the dataset's error.
     sidi::Value estraiSidiAnagrafeAlunni(const QString &Mecc, const QString &Anno, QByteArrayList &Output);
-
-    // The registry packet of a result: one row per pupil, class by class, in
-    // the answer's order. Throws the dataset's error for a code that is no number.
-    static QByteArray PacchettoAnagrafe(const sidi::Value &result, const QString &Mecc, const QString &Anno);
 };

@@ -204,6 +204,8 @@ void TestSidiCodec::answersDecodeAlike()
     QFETCH(QByteArray, message);
     SoapDecoder decoder(message);
     QCOMPARE(decoder.result(leggiModalitaOperativaScuola()), expectedEsito());
+    // Read in one pass, without the tree, it is the same answer.
+    QCOMPARE(SoapDecoder::readResult(message, leggiModalitaOperativaScuola()), expectedEsito());
 }
 
 void TestSidiCodec::headerTakesNamespaceOfCalledPort()
@@ -276,6 +278,21 @@ void TestSidiCodec::documentLiteralAnswer()
     QVERIFY(bytes.contains("<NS2:cognome xsi:nil=\"true\"/>"));
     SoapDecoder decoder(bytes);
     QCOMPARE(decoder.result(estraiSidiAnagrafeAlunni()), response);
+    QCOMPARE(SoapDecoder::readResult(bytes, estraiSidiAnagrafeAlunni()), response);
+
+    // Items taken as they are read stay out of the result, in order; the
+    // others are kept.
+    QStringList presi;
+    const Value senza = SoapDecoder::readResult(bytes, estraiSidiAnagrafeAlunni(),
+                                                [&](const Type &owner, int property, Value &item) {
+                                                    if (&owner != &SidiAnagrafeAlunni()
+                                                        || owner.properties()[property].name != u"alunni")
+                                                        return false;
+                                                    presi << item.get(u"nome").toString();
+                                                    return true;
+                                                });
+    QCOMPARE(presi, (QStringList{"Anna", "Luca"}));
+    QCOMPARE(senza.get(u"result").get(u"alunni").size(), 0);
 
     // Repeated errors from the server become one list, in order.
     const QByteArray withErrors = envelope(
@@ -283,6 +300,7 @@ void TestSidiCodec::documentLiteralAnswer()
         "<t:errors xmlns:t=\"urn:t\">primo</t:errors><t:errors xmlns:t=\"urn:t\">secondo</t:errors>"
         "</r:result></r:estraiSidiAnagrafeAlunniResponseElement>");
     const Value read = SoapDecoder(withErrors).result(estraiSidiAnagrafeAlunni());
+    QCOMPARE(SoapDecoder::readResult(withErrors, estraiSidiAnagrafeAlunni()), read);
     const Value errors = read.get(u"result").get(u"errors");
     QCOMPARE(errors.size(), 2);
     QCOMPARE(errors.item(0).toString(), QStringLiteral("primo"));
@@ -322,11 +340,14 @@ void TestSidiCodec::faultBecomesError()
                                                 "codice 17");
     SoapDecoder decoder(bytes);
     QVERIFY(decoder.isFault());
-    const SoapError e = errorOf([&] { decoder.result(leggiModalitaOperativaScuola()); });
-    QCOMPARE(e.kind(), SoapError::Kind::Fault);
-    QCOMPARE(e.message(), QStringLiteral("Utente non abilitato al servizio"));
-    QCOMPARE(e.faultCode(), QStringLiteral("SOAP-ENV:Server"));
-    QCOMPARE(e.faultDetail(), QStringLiteral("codice 17"));
+    for (const SoapError &e : {errorOf([&] { decoder.result(leggiModalitaOperativaScuola()); }),
+                               errorOf([&] { SoapDecoder::readResult(bytes, leggiModalitaOperativaScuola()); }),
+                               errorOf([&] { SoapDecoder::readResult(bytes, estraiSidiAnagrafeAlunni()); })}) {
+        QCOMPARE(e.kind(), SoapError::Kind::Fault);
+        QCOMPARE(e.message(), QStringLiteral("Utente non abilitato al servizio"));
+        QCOMPARE(e.faultCode(), QStringLiteral("SOAP-ENV:Server"));
+        QCOMPARE(e.faultDetail(), QStringLiteral("codice 17"));
+    }
 }
 
 void TestSidiCodec::hostileInput_data()
@@ -369,6 +390,12 @@ void TestSidiCodec::hostileInput()
     const SoapError e = errorOf([&] { SoapDecoder(message).result(ricercaPluriclasse()); });
     QCOMPARE(e.kind(), kind);
     QVERIFY(!e.message().isEmpty());
+    // Read in one pass, the same bytes fail the same way.
+    for (const Operation *op : {&ricercaPluriclasse(), &estraiSidiAnagrafeAlunni()}) {
+        const SoapError albero = errorOf([&] { SoapDecoder(message).result(*op); });
+        const SoapError uno = errorOf([&] { SoapDecoder::readResult(message, *op); });
+        QCOMPARE(uno.kind(), albero.kind());
+    }
 }
 
 void TestSidiCodec::extraHeaderLines_data()

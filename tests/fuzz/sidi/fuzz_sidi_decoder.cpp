@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
+        sidi::SoapDecoder::readResult(bytes, testtypes::estraiSidiAnagrafeAlunni());
+    } catch (const sidi::SoapError &) {
+    }
+    try {
         sidi::SoapDecoder decoder(bytes);
         const sidi::Operation *operations[] = {
             &sidi::EstraiCodicePrenotazioneWSTrs::getCodicePrenotazione(),
