@@ -3,6 +3,9 @@
 #include "SimBookingCodeHandler.h"
 #include "SimUtilityHandler.h"
 #include "SimCertifiedPupilsHandler.h"
+#include "SimClassHandler.h"
+#include "SimAddressHandler.h"
+#include "SimSiteHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -90,6 +93,9 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     addHandler(std::make_unique<SimBookingCodeHandler>());
     addHandler(std::make_unique<SimUtilityHandler>());
     addHandler(std::make_unique<SimCertifiedPupilsHandler>());
+    addHandler(std::make_unique<SimSiteHandler>());
+    addHandler(std::make_unique<SimAddressHandler>());
+    addHandler(std::make_unique<SimClassHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;

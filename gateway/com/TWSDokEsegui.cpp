@@ -1,5 +1,8 @@
 #include "TWSDokEsegui.h"
 
+#include "TDokRIOClasse.h"
+#include "TDokRIOIndirizzo.h"
+#include "TDokRIOSede.h"
 #include "TDokRIOUtility.h"
 #include "TNefErrore.h"
 
@@ -28,18 +31,42 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
          conClient<TDokRIOUtility>([](TDokRIOUtility &c, dataset::Table &in, dataset::Table &out) {
              return c.leggiModalitaOperativaScuola(in, out);
          })},
-        {2, "OP_MOD_INS_INDIRIZZO", {}},
-        {3, "OP_ELIMINA_INDIRIZZO", {}},
-        {4, "OP_MOD_INS_SEDE", {}},
-        {5, "OP_CANCELLA_SEDE", {}},
-        {6, "OP_RIC_INS_CLASSE", {}},
-        {7, "OP_RIC_MOD_CLASSE", {}},
-        {8, "OP_CANCELLA_CLASSE", {}},
+        {2, "OP_MOD_INS_INDIRIZZO",
+         conClient<TDokRIOIndirizzo>([](TDokRIOIndirizzo &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsIndirizzo(in, out);
+         })},
+        {3, "OP_ELIMINA_INDIRIZZO",
+         conClient<TDokRIOIndirizzo>([](TDokRIOIndirizzo &c, dataset::Table &in, dataset::Table &out) {
+             return c.EliminaIndirizzo(in, out);
+         })},
+        {4, "OP_MOD_INS_SEDE",
+         conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsSede(in, out);
+         })},
+        {5, "OP_CANCELLA_SEDE",
+         conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
+             return c.CancellaSede(in, out);
+         })},
+        {6, "OP_RIC_INS_CLASSE",
+         conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.RicercaClasse(6, in, out);
+         })},
+        {7, "OP_RIC_MOD_CLASSE",
+         conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.RicercaClasse(7, in, out);
+         })},
+        {8, "OP_CANCELLA_CLASSE",
+         conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.CancellaClasse(in, out);
+         })},
         {9, "OP_MOD_INS_ALUNNO", {}},
         {10, "OP_PRESA_IN_CARICO", {}},
         {11, "OP_MOD_INS_PLURICLASSE", {}},
         {12, "OP_CANCELLA_PLURICLASSE", {}},
-        {13, "OP_LEGGI_ELENCO_SEDI", {}},
+        {13, "OP_LEGGI_ELENCO_SEDI",
+         conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
+             return c.LeggiElencoSedi(in, out);
+         })},
     };
     return tabella;
 }
