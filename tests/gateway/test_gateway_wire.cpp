@@ -6,6 +6,9 @@
 // An expected file holds the SOAPAction line, then the envelope. {TNS} stands
 // for the port's target namespace as the simulator serves it, {TYPES} for its
 // types namespace (the target namespace followed by "types/").
+#include "TDokRIOClasse.h"
+#include "TDokRIOIndirizzo.h"
+#include "TDokRIOSede.h"
 #include "TDokRIOUtility.h"
 #include "TNefConfig.h"
 #include "TNefDati.h"
@@ -67,6 +70,46 @@ const QList<Caso> &casi()
                                        {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")}});
              dataset::Table out = TNefDati::CreateOutput(1);
              client<TDokRIOUtility>()->leggiModalitaOperativaScuola(in, out);
+         }},
+        // Found by no description in an empty store, so inserted.
+        {"sede", "GestioneSedeSidiWSTrs", "inserisciSede", "sede_inserisciSede.xml",
+         [] {
+             dataset::Table in = riga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
+                                       {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")},
+                                       {QStringLiteral("codiceSedeSidi"), QString()},
+                                       {QStringLiteral("descr"), QStringLiteral("Succursale")},
+                                       {QStringLiteral("indirizzo"), QStringLiteral("Via Po 3")},
+                                       {QStringLiteral("codComuneSidi"), QStringLiteral("H501")},
+                                       {QStringLiteral("fax"), QString()},
+                                       {QStringLiteral("cap"), QStringLiteral("00100")},
+                                       {QStringLiteral("telefono"), QStringLiteral("06333")},
+                                       {QStringLiteral("dataInizioValidita"), QStringLiteral("01/09/2021")},
+                                       {QStringLiteral("dataFineValidita"), QString()}});
+             dataset::Table out = TNefDati::CreateOutput(4);
+             client<TDokRIOSede>()->ModInsSede(in, out);
+         }},
+        {"indirizzo", "GestioneIndirizzoSidiWSTrs", "inserisciIndirizzo", "indirizzo_inserisciIndirizzo.xml",
+         [] {
+             dataset::Table in = riga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
+                                       {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")},
+                                       {QStringLiteral("CodCorsoSIDI"), QString()},
+                                       {QStringLiteral("Descrizione"), QStringLiteral("Liceo linguistico")},
+                                       {QStringLiteral("PercorsoDidattico"), QStringLiteral("O")},
+                                       {QStringLiteral("Classificazione"), QStringLiteral("LI")},
+                                       {QStringLiteral("IndirizzoSIDI"), QStringLiteral("LI04")}});
+             dataset::Table out = TNefDati::CreateOutput(2);
+             client<TDokRIOIndirizzo>()->ModInsIndirizzo(in, out);
+         }},
+        {"classe", "GestioneClasseSidiWSTrs", "inserisciClasse", "classe_inserisciClasse.xml",
+         [] {
+             dataset::Table in = riga({{QStringLiteral("AnnoScolastico"), QStringLiteral("2021")},
+                                       {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")},
+                                       {QStringLiteral("CodiceSedeSidiOLD"), QStringLiteral("3")},
+                                       {QStringLiteral("AnnoCronologico"), QStringLiteral("1")},
+                                       {QStringLiteral("Sezione"), QStringLiteral("A")},
+                                       {QStringLiteral("TempoScuola"), QStringLiteral(" 30 ")}});
+             dataset::Table out = TNefDati::CreateOutput(6);
+             client<TDokRIOClasse>()->RicInsClasse(in, out);
          }},
     };
     return tabella;
