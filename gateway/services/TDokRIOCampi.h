@@ -6,7 +6,7 @@
 #include <SoapValue.h>
 #include <Table.h>
 
-#include <initializer_list>
+#include <QList>
 
 // How a property of a SIDI request or answer meets a column of the gateway's
 // datasets, for the tables that map one onto the other.
@@ -26,7 +26,7 @@ namespace TDokRIOCampi {
 
 // A new request object of the type, its properties read from the input row.
 inline sidi::Value Richiesta(const sidi::Type &tipo, const dataset::Table &cds,
-                             std::initializer_list<TDokRIOCampo> campi)
+                             const QList<TDokRIOCampo> &campi)
 {
     sidi::Value v = sidi::Value::object(tipo);
     for (const TDokRIOCampo &c : campi) {
@@ -47,7 +47,7 @@ inline sidi::Value Richiesta(const sidi::Type &tipo, const dataset::Table &cds,
 }
 
 // One output row from an answer's object, appended and posted at once.
-inline void Riga(dataset::Table &out, const sidi::Value &v, std::initializer_list<TDokRIOCampo> campi)
+inline void Riga(dataset::Table &out, const sidi::Value &v, const QList<TDokRIOCampo> &campi)
 {
     out.appendRecord();
     for (const TDokRIOCampo &c : campi) {

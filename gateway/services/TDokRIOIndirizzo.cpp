@@ -13,6 +13,18 @@ namespace {
 
 const QString kCodice = QStringLiteral("CodCorsoSIDI");
 
+// The address's own properties, the same in requests and in the output row.
+const QList<TDokRIOCampo> &CampiIndirizzo()
+{
+    static const QList<TDokRIOCampo> campi = {
+        {u"codiceDeboleScuola", "codiceDeboleScuola"},
+        {u"descr", "Descrizione"},
+        {u"percorso", "PercorsoDidattico"},
+        {u"classificaz", "Classificazione"},
+        {u"indirizzoMinist", "IndirizzoSIDI"}};
+    return campi;
+}
+
 } // namespace
 
 TDokRIOIndirizzo::TDokRIOIndirizzo(TNefLog *logPrincipale, TNefLog *logDownload, QObject *parent)
@@ -35,24 +47,14 @@ void TDokRIOIndirizzo::ImpostaHeader(dataset::Table &cds)
 
 Value TDokRIOIndirizzo::Indirizzo(const dataset::Table &cds)
 {
-    return Richiesta(GestioneIndirizzoSidiWSTrs::IndirizzoScolastico(), cds,
-                     {{u"codiceDeboleScuola", "codiceDeboleScuola"},
-                      {u"descr", "Descrizione"},
-                      {u"percorso", "PercorsoDidattico"},
-                      {u"classificaz", "Classificazione"},
-                      {u"indirizzoMinist", "IndirizzoSIDI"}});
+    return Richiesta(GestioneIndirizzoSidiWSTrs::IndirizzoScolastico(), cds, CampiIndirizzo());
 }
 
 void TDokRIOIndirizzo::RigaIndirizzo(dataset::Table &out, const Value &indirizzo)
 {
-    Riga(out, indirizzo,
-         {{u"codiceDeboleScuola", "codiceDeboleScuola"},
-          {u"codIndSidi", "CodCorsoSIDI"},
-          {u"codiceForteScuola", "ScuolaSIDI"},
-          {u"descr", "Descrizione"},
-          {u"percorso", "PercorsoDidattico"},
-          {u"classificaz", "Classificazione"},
-          {u"indirizzoMinist", "IndirizzoSIDI"}});
+    static const QList<TDokRIOCampo> campi = CampiIndirizzo() + QList<TDokRIOCampo>{
+        {u"codIndSidi", "CodCorsoSIDI"}, {u"codiceForteScuola", "ScuolaSIDI"}};
+    Riga(out, indirizzo, campi);
 }
 
 Value TDokRIOIndirizzo::ModInsIndirizzo(dataset::Table &in, dataset::Table &out)

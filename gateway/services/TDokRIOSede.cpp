@@ -13,6 +13,22 @@ namespace {
 
 const QString kCodiceSede = QStringLiteral("codiceSedeSidi");
 
+// The site's own properties, the same in requests and in the output row.
+const QList<TDokRIOCampo> &CampiSede()
+{
+    static const QList<TDokRIOCampo> campi = {
+        {u"codiceDeboleScuola", "codiceDeboleScuola"},
+        {u"descr", "descr"},
+        {u"indirizzo", "indirizzo"},
+        {u"codComuneSidi", "codComuneSidi"},
+        {u"fax", "fax"},
+        {u"cap", "cap"},
+        {u"telefono", "telefono"},
+        {u"dataInizioValidita", "dataInizioValidita", TDokRIOCampo::Data},
+        {u"dataFineValidita", "dataFineValidita", TDokRIOCampo::Data}};
+    return campi;
+}
+
 } // namespace
 
 TDokRIOSede::TDokRIOSede(TNefLog *logPrincipale, TNefLog *logDownload, QObject *parent)
@@ -34,32 +50,14 @@ void TDokRIOSede::ImpostaHeader(dataset::Table &cds)
 
 Value TDokRIOSede::Sede(const dataset::Table &cds) const
 {
-    return Richiesta(GestioneSedeSidiWSTrs::SedeScolastica(), cds,
-                     {{u"codiceDeboleScuola", "codiceDeboleScuola"},
-                      {u"descr", "descr"},
-                      {u"indirizzo", "indirizzo"},
-                      {u"codComuneSidi", "codComuneSidi"},
-                      {u"fax", "fax"},
-                      {u"cap", "cap"},
-                      {u"telefono", "telefono"},
-                      {u"dataInizioValidita", "dataInizioValidita", TDokRIOCampo::Data},
-                      {u"dataFineValidita", "dataFineValidita", TDokRIOCampo::Data}});
+    return Richiesta(GestioneSedeSidiWSTrs::SedeScolastica(), cds, CampiSede());
 }
 
 void TDokRIOSede::RigaSede(dataset::Table &out, const Value &sede)
 {
-    Riga(out, sede,
-         {{u"codiceDeboleScuola", "codiceDeboleScuola"},
-          {u"codiceSede", "codiceSedeSidi"},
-          {u"descr", "descr"},
-          {u"indirizzo", "indirizzo"},
-          {u"codComuneSidi", "codComuneSidi"},
-          {u"fax", "fax"},
-          {u"cap", "cap"},
-          {u"telefono", "telefono"},
-          {u"dataInizioValidita", "dataInizioValidita", TDokRIOCampo::Data},
-          {u"dataFineValidita", "dataFineValidita", TDokRIOCampo::Data},
-          {u"codiceForteScuola", "codiceForteScuola"}});
+    static const QList<TDokRIOCampo> campi = CampiSede() + QList<TDokRIOCampo>{
+        {u"codiceSede", "codiceSedeSidi"}, {u"codiceForteScuola", "codiceForteScuola"}};
+    Riga(out, sede, campi);
 }
 
 Value TDokRIOSede::ModInsSede(dataset::Table &in, dataset::Table &out)
