@@ -6,8 +6,14 @@
 #include "TNefDati.h"
 #include "TWSDokEsegui.h"
 
+#include <GestioneClasseSidiWSTrs.h>
+#include <GestioneIndirizzoSidiWSTrs.h>
+#include <GestioneSedeSidiWSTrs.h>
+#include <HeaderOperation.h>
 #include <SidiConfig.h>
 #include <SidiSimulator.h>
+#include <SoapError.h>
+#include <TDokRioBase.h>
 #include <Table.h>
 
 #include <QFile>
@@ -137,6 +143,8 @@ private slots:
     void badInputReachesNoSidi();
     void typesNamespacePerPort_data();
     void typesNamespacePerPort();
+    void simulatorRefusesWhatSidiWould_data();
+    void simulatorRefusesWhatSidiWould();
 
 private:
     struct Esito
@@ -502,6 +510,67 @@ void TestGatewayGestione::typesNamespacePerPort()
         QVERIFY(!operazioneNs.endsWith(QLatin1String("types/")));
         QCOMPARE(QString::fromUtf8(r.header("SOAPAction")), '"' + operazioneNs + '/' + r.operation + '"');
     }
+}
+
+void TestGatewayGestione::simulatorRefusesWhatSidiWould_data()
+{
+    using namespace sidi;
+    QTest::addColumn<const Operation *>("operazione");
+    QTest::addColumn<QString>("flusso");  // empty: no header at all
+    QTest::addColumn<QString>("scuola");
+    QTest::addColumn<QString>("errore");
+    QTest::newRow("senza header") << &GestioneSedeSidiWSTrs::ricercaSede() << "" << kScuola
+                                  << "Header dell'operazione mancante";
+    QTest::newRow("flusso di un altro servizio")
+        << &GestioneIndirizzoSidiWSTrs::cancellaIndirizzo() << "A0" << kScuola
+        << "Codice flusso \"A0\" non valido per il servizio (atteso \"A1\")";
+    QTest::newRow("senza scuola") << &GestioneClasseSidiWSTrs::ricercaClasse() << "A2" << " "
+                                  << "Codice scuola non indicato";
+    QTest::newRow("classe senza sezione")
+        << &GestioneClasseSidiWSTrs::inserisciClasse() << "A2" << kScuola
+        << "Classe non identificata: anno scolastico, sede, anno di corso e sezione sono obbligatori";
+}
+
+void TestGatewayGestione::simulatorRefusesWhatSidiWould()
+{
+    QFETCH(const sidi::Operation *, operazione);
+    QFETCH(QString, flusso);
+    QFETCH(QString, scuola);
+    QFETCH(QString, errore);
+    using sidi::Value;
+    Value header;
+    if (!flusso.isEmpty()) {
+        header = Value::object(sidi::HeaderOperation::type());
+        header.set(u"codFlusso", Value(flusso));
+        header.set(u"fornitore", Value("NORV"));
+    }
+    // The input's school, and for a class every part of its key but the section.
+    const sidi::Type &tipo = *operazione->input[1].type;
+    Value input = Value::object(tipo);
+    Value *dati = &input;
+    Value classe;
+    if (tipo.indexOf(u"classeAula") >= 0) {
+        classe = Value::object(sidi::GestioneClasseSidiWSTrs::ClasseAula());
+        dati = &classe;
+        classe.set(u"annoScolastico", Value("2021"));
+        classe.set(u"codiceSedeSidi", Value("1"));
+        classe.set(u"annoCronologico", Value("3"));
+    }
+    dati->set(tipo.indexOf(u"codiceDebole") >= 0 ? u"codiceDebole" : u"codiceDeboleScuola", Value(scuola));
+    if (dati == &classe)
+        input.set(u"classeAula", classe);
+
+    sidi::TDokRioBase client;
+    client.setUtente(QStringLiteral("demo"));
+    client.setPassword(QStringLiteral("demo"));
+    client.setURL(sidi::SidiConfig::current().serviceAddress(operazione->port->portName));
+    try {
+        client.Invoke(*operazione, {header, input});
+        QFAIL("accettata");
+    } catch (const sidi::SoapError &e) {
+        QVERIFY2(e.message().contains(errore), qPrintable(e.message()));
+    }
+    QCOMPARE(archivio(), (QList<int>{3, 3, 2}));
 }
 
 QTEST_GUILESS_MAIN(TestGatewayGestione)

@@ -130,6 +130,15 @@ void TestGatewayGestioneProcessi::oneStoreAcrossCalls()
     }
     // No call asked SIDI more than its decision needed: a search, then at most one write.
     QCOMPARE(m_sim.richieste() - primaDiTutto, 2 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1);
+    // Each preparation logs its flow: once per call, twice where an insertion
+    // followed the search.
+    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    QCOMPARE(log.count(QStringLiteral(": -- TDokRIOSede\n")), 4);
+    QCOMPARE(log.count(QStringLiteral(":  Flusso : 'A0'\n")), 5);
+    QCOMPARE(log.count(QStringLiteral(": -- TDokRIOIndirizzo\n")), 3);
+    QCOMPARE(log.count(QStringLiteral(":  Flusso : 'A1'\n")), 4);
+    QCOMPARE(log.count(QStringLiteral(": -- TDokRIOClasse\n")), 5);
+    QCOMPARE(log.count(QStringLiteral(":  Flusso : 'A2'\n")), 6);
 }
 
 QTEST_GUILESS_MAIN(TestGatewayGestioneProcessi)
