@@ -58,10 +58,13 @@ Value SimClassHandler::answer(const sidi::Operation &op, const QList<Value> &par
         return *no;
     SimSchool &store = call.fixture.school(school);
     const QString strong = store.strongCode.isEmpty() ? school : store.strongCode;
+    // Records seeded without the school's codes carry them.
     auto asSidi = [&](const QJsonObject &r) {
         Value v = fromRecord(C::ClasseSidi(), r);
         if (text(v, u"codiceForteScuola").isEmpty())
             v.set(u"codiceForteScuola", Value(strong));
+        if (text(v, u"codiceDeboleScuola").isEmpty())
+            v.set(u"codiceDeboleScuola", Value(school));
         return v;
     };
     const Key key = keyOf(given, &op == &C::ricercaClasse() ? u"codiceSede" : u"codiceSedeSidi");

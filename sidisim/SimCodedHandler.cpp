@@ -34,11 +34,13 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
     QList<QJsonObject> &records = store.*m.records;
     const QString codeName = QString::fromUtf16(m.code);
     const QString strong = store.strongCode.isEmpty() ? school : store.strongCode;
-    // Records seeded without a strong code carry the school's.
+    // Records seeded without the school's codes carry them.
     auto asSidi = [&](const QJsonObject &r) {
         Value v = fromRecord(*m.sidiType, r);
         if (text(v, u"codiceForteScuola").isEmpty())
             v.set(u"codiceForteScuola", Value(strong));
+        if (text(v, u"codiceDeboleScuola").isEmpty())
+            v.set(u"codiceDeboleScuola", Value(school));
         return v;
     };
     auto find = [&](const QString &code) {

@@ -229,6 +229,7 @@ void TestGatewayGestione::decisions_data()
     QTest::addColumn<QVariantMap>("primaRiga");   // more values of the first row
     QTest::addColumn<int>("messaggi");
     QTest::addColumn<QList<int>>("dopo");         // sites, addresses, classes afterwards
+    QTest::addColumn<QVariantMap>("ingressoDopo"); // input columns the operation wrote
 
     const QStringList ricIns{"ricercaIndirizzo", "inserisciIndirizzo"};
     const QStringList ricModInd{"ricercaIndirizzo", "modificaIndirizzo"};
@@ -236,27 +237,27 @@ void TestGatewayGestione::decisions_data()
 
     QTest::newRow("2 codice che SIDI non ha: nessun inserimento")
         << 2 << indirizzo("99", "Liceo artistico") << QStringList{"ricercaIndirizzo"} << QStringList{">99</codIndSidi>"}
-        << 0 << "CodCorsoSIDI" << QStringList{} << QVariantMap{} << 2 << intatto;
+        << 0 << "CodCorsoSIDI" << QStringList{} << QVariantMap{} << 2 << intatto << QVariantMap{};
     QTest::newRow("2 per codice: cercato senza spazi, modificato col codice dato")
         << 2 << indirizzo(" 12 ", "Liceo classico europeo") << ricModInd
         << QStringList{">12</codIndSidi>", "> 12 </codIndSidi>"} << 1 << "CodCorsoSIDI" << QStringList{"12"}
         << QVariantMap{{"Descrizione", "Liceo classico europeo"}, {"ScuolaSIDI", kScuola}, {"IndirizzoSIDI", "LI03"},
                        {"codiceDeboleScuola", kScuola}}
-        << 0 << intatto;
+        << 0 << intatto << QVariantMap{};
     QTest::newRow("2 per descrizione nuova: inserimento")
         << 2 << indirizzo("  ", " Istituto tecnico ") << ricIns
         << QStringList{">Istituto tecnico</descrIndirizzo>", "> Istituto tecnico </descr>"} << 1 << "CodCorsoSIDI"
         << QStringList{"101"} << QVariantMap{{"PercorsoDidattico", "O"}, {"Classificazione", "LI"}} << 0
-        << QList<int>{3, 4, 2};
+        << QList<int>{3, 4, 2} << QVariantMap{};
     QTest::newRow("2 per descrizione trovata: modificato il primo")
         << 2 << indirizzo("", "liceo classico") << ricModInd << QStringList{"", ">12</codIndSidi>"} << 1
-        << "CodCorsoSIDI" << QStringList{"12"} << QVariantMap{{"IndirizzoSIDI", "LI03"}} << 0 << intatto;
+        << "CodCorsoSIDI" << QStringList{"12"} << QVariantMap{{"IndirizzoSIDI", "LI03"}} << 0 << intatto << QVariantMap{};
     QTest::newRow("3 eliminazione")
         << 3 << conAnno({{"CodCorsoSIDI", "11"}}) << QStringList{"cancellaIndirizzo"} << QStringList{">11</codIndSidi>"}
-        << 1 << "CodCorsoSIDI" << QStringList{} << QVariantMap{} << 0 << QList<int>{3, 2, 2};
+        << 1 << "CodCorsoSIDI" << QStringList{} << QVariantMap{} << 0 << QList<int>{3, 2, 2} << QVariantMap{};
     QTest::newRow("3 codice che SIDI non ha")
         << 3 << conAnno({{"CodCorsoSIDI", "99"}}) << QStringList{"cancellaIndirizzo"} << QStringList{""} << 0
-        << "CodCorsoSIDI" << QStringList{} << QVariantMap{} << 2 << intatto;
+        << "CodCorsoSIDI" << QStringList{} << QVariantMap{} << 2 << intatto << QVariantMap{};
 
     QTest::newRow("4 per codice: modifica")
         << 4 << sede("2", "Plesso Nord rinnovato") << QStringList{"ricercaSede", "modificaSede"}
@@ -264,52 +265,57 @@ void TestGatewayGestione::decisions_data()
         << QStringList{"2"}
         << QVariantMap{{"descr", "Plesso Nord rinnovato"}, {"dataInizioValidita", QDate(2020, 9, 1)},
                        {"Cap", "00199"}, {"Telefono", "06222"}, {"codiceForteScuola", kScuola}}
-        << 0 << intatto;
+        << 0 << intatto << QVariantMap{};
     QTest::newRow("4 codice che SIDI non ha") << 4 << sede("9", "Plesso Ovest") << QStringList{"ricercaSede"}
                                               << QStringList{""} << 0 << "codiceSedeSidi" << QStringList{}
-                                              << QVariantMap{} << 2 << intatto;
+                                              << QVariantMap{} << 2 << intatto << QVariantMap{};
+    QTest::newRow("4 per descrizione trovata: il codice nell'ingresso, poi la modifica")
+        << 4 << sede("", " plesso sud ") << QStringList{"ricercaSede", "modificaSede"}
+        << QStringList{">plesso sud</descrizioneSede>", ">3</codiceSedeSidi>"} << 1 << "codiceSedeSidi"
+        << QStringList{"3"} << QVariantMap{{"descr", " plesso sud "}, {"codiceDeboleScuola", kScuola}} << 0
+        << intatto << QVariantMap{{"codiceSedeSidi", "3"}};
     QTest::newRow("4 per descrizione nuova: inserimento")
         << 4 << sede("", "Plesso Est") << QStringList{"ricercaSede", "inserisciSede"}
         << QStringList{">Plesso Est</descrizioneSede>", ""} << 1 << "codiceSedeSidi" << QStringList{"101"}
-        << QVariantMap{{"descr", "Plesso Est"}, {"dataFineValidita", QVariant()}} << 0 << QList<int>{4, 3, 2};
+        << QVariantMap{{"descr", "Plesso Est"}, {"dataFineValidita", QVariant()}} << 0 << QList<int>{4, 3, 2} << QVariantMap{};
     QTest::newRow("4 scuola che SIDI rifiuta") << 4 << sede("", "Plesso", QStringLiteral("ERRORE0001"))
                                                << QStringList{"ricercaSede"} << QStringList{""} << 0
-                                               << "codiceSedeSidi" << QStringList{} << QVariantMap{} << 3 << intatto;
+                                               << "codiceSedeSidi" << QStringList{} << QVariantMap{} << 3 << intatto << QVariantMap{};
     QTest::newRow("5 cancellazione")
         << 5 << conAnno({{"codiceSedeSidi", "1"}}) << QStringList{"cancellaSede"} << QStringList{">1</codiceSedeSidi>"}
-        << 1 << "codiceDeboleScuola" << QStringList{} << QVariantMap{} << 0 << QList<int>{2, 3, 2};
+        << 1 << "codiceDeboleScuola" << QStringList{} << QVariantMap{} << 0 << QList<int>{2, 3, 2} << QVariantMap{};
 
     QTest::newRow("6 classe che SIDI ha: la prima, nessun inserimento")
         << 6 << classe("1", "", "30") << QStringList{"ricercaClasse"} << QStringList{""} << 1 << "Sezione"
         << QStringList{"A"} << QVariantMap{{"TempoScuola", 30}, {"codiceSedeSIDI", 1}, {"AnnoScolastico", "2021"}}
-        << 0 << intatto;
+        << 0 << intatto << QVariantMap{};
     QTest::newRow("6 classe nuova: inserimento")
         << 6 << classe("2", "C", " 40 ") << QStringList{"ricercaClasse", "inserisciClasse"}
         << QStringList{">1</codiceSede>", ">40</tempoScuola>"} << 1 << "Sezione" << QStringList{"C"}
         << QVariantMap{{"AnnoCronologico", 2}, {"TempoScuola", 40}, {"ScuolaSIDI", kScuola}, {"CodPluriclasse", QVariant()}}
-        << 0 << QList<int>{3, 3, 3};
+        << 0 << QList<int>{3, 3, 3} << QVariantMap{};
     QTest::newRow("7 nessuna classe: esito 1, nessuna riga")
         << 7 << classe("5", "Z", "30", "2") << QStringList{"ricercaClasse"} << QStringList{""} << 1 << "Sezione"
-        << QStringList{} << QVariantMap{} << 0 << intatto;
+        << QStringList{} << QVariantMap{} << 0 << intatto << QVariantMap{};
     QTest::newRow("7 classe trovata: modificata e spostata")
         << 7 << classe("1", "B", "36", "2") << QStringList{"ricercaClasse", "modificaClasse"}
         << QStringList{"", ">2</codSedeSidiNew>"} << 1 << "Sezione" << QStringList{"B"}
-        << QVariantMap{{"codiceSedeSIDI", 2}, {"TempoScuola", 36}} << 0 << intatto;
+        << QVariantMap{{"codiceSedeSIDI", 2}, {"TempoScuola", 36}} << 0 << intatto << QVariantMap{};
     QTest::newRow("8 cancellazione")
         << 8
         << conAnno({{"CodiceSedeSidi", "1"}, {"AnnoCronologico", "1"}, {"Sezione", "A"}})
         << QStringList{"cancellaClasse"} << QStringList{">A</sezione>"} << 1 << "Sezione" << QStringList{}
-        << QVariantMap{} << 0 << QList<int>{3, 3, 1};
+        << QVariantMap{} << 0 << QList<int>{3, 3, 1} << QVariantMap{};
 
     QTest::newRow("13 le sedi nell'ordine di SIDI")
         << 13 << conAnno({}) << QStringList{"ricercaSede"} << QStringList{""} << 1 << "codiceSedeSidi"
         << QStringList{"1", "2", "3"}
         << QVariantMap{{"descr", "Plesso Centrale"}, {"dataInizioValidita", QDate(2010, 9, 1)},
                        {"indirizzo", "Via Roma 1"}, {"annoScolastico", QVariant()}}
-        << 0 << intatto;
+        << 0 << intatto << QVariantMap{};
     QTest::newRow("13 nessuna sede: esito 1, nessuna riga")
         << 13 << conAnno({}, QStringLiteral("MIEE00100Q")) << QStringList{"ricercaSede"} << QStringList{""} << 1
-        << "codiceSedeSidi" << QStringList{} << QVariantMap{} << 0 << intatto;
+        << "codiceSedeSidi" << QStringList{} << QVariantMap{} << 0 << intatto << QVariantMap{};
 }
 
 void TestGatewayGestione::decisions()
@@ -324,6 +330,7 @@ void TestGatewayGestione::decisions()
     QFETCH(QVariantMap, primaRiga);
     QFETCH(int, messaggi);
     QFETCH(QList<int>, dopo);
+    QFETCH(QVariantMap, ingressoDopo);
 
     Table in = ingresso(input);
     Esito e = esegui(oper, in);
@@ -338,6 +345,8 @@ void TestGatewayGestione::decisions()
     for (auto it = primaRiga.begin(); it != primaRiga.end(); ++it)
         QCOMPARE(e.out.value(it.key()), it.value());
     QCOMPARE(archivio(), dopo);
+    for (auto it = input.begin(); it != input.end(); ++it)
+        QCOMPARE(in.value(it.key()), ingressoDopo.value(it.key(), it.value()));
 
     const auto richieste = m_sim->requests();
     for (int i = 0; i < richieste.size(); ++i) {
