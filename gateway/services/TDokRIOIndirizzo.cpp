@@ -1,6 +1,7 @@
 #include "TDokRIOIndirizzo.h"
 
 #include "TDokRIOCampi.h"
+#include "TNefErrore.h"
 
 #include <GestioneIndirizzoSidiWSTrs.h>
 #include <SidiConfig.h>
@@ -71,7 +72,14 @@ Value TDokRIOIndirizzo::ModInsIndirizzo(dataset::Table &in, dataset::Table &out)
         const Value trovati = Invoke(GestioneIndirizzoSidiWSTrs::ricercaIndirizzo(), {FHeaderOp, FInputRicercaIndirizzo});
         return Riuscito(trovati) ? Modifica(in, out, Testo(in, kCodice)) : trovati;
     }
-    FInputRicercaIndirizzo.set(u"descrIndirizzo", Value(Testo(in, QStringLiteral("Descrizione")).trimmed()));
+    const QString descrizione = Testo(in, QStringLiteral("Descrizione")).trimmed();
+    // An empty description finds every address of the school: the first one
+    // would be overwritten with this row.
+    if (descrizione.isEmpty()) {
+        throw TNefErrore(QStringLiteral(
+            "Indicare il codice SIDI dell'indirizzo di studio (CodCorsoSIDI) o la sua descrizione (Descrizione)"));
+    }
+    FInputRicercaIndirizzo.set(u"descrIndirizzo", Value(descrizione));
     const Value trovati = Invoke(GestioneIndirizzoSidiWSTrs::ricercaIndirizzo(), {FHeaderOp, FInputRicercaIndirizzo});
     if (!Riuscito(trovati))
         return trovati;

@@ -1,6 +1,7 @@
 #include "TDokRIOSede.h"
 
 #include "TDokRIOCampi.h"
+#include "TNefErrore.h"
 
 #include <GestioneSedeSidiWSTrs.h>
 #include <SidiConfig.h>
@@ -76,7 +77,12 @@ Value TDokRIOSede::ModInsSede(dataset::Table &in, dataset::Table &out)
         const Value trovate = Invoke(GestioneSedeSidiWSTrs::ricercaSede(), {FHeaderOp, FInpRicercaSede});
         return Riuscito(trovate) ? Modifica(in, out) : trovate;
     }
-    FInpRicercaSede.set(u"descrizioneSede", Value(Testo(in, QStringLiteral("descr")).trimmed()));
+    const QString descr = Testo(in, QStringLiteral("descr")).trimmed();
+    // An empty description finds every site of the school: the first one
+    // would be overwritten with this row.
+    if (descr.isEmpty())
+        throw TNefErrore(QStringLiteral("Indicare il codice SIDI della sede (codiceSedeSidi) o la sua descrizione (descr)"));
+    FInpRicercaSede.set(u"descrizioneSede", Value(descr));
     const Value trovate = Invoke(GestioneSedeSidiWSTrs::ricercaSede(), {FHeaderOp, FInpRicercaSede});
     if (!Riuscito(trovate))
         return trovate;

@@ -436,12 +436,16 @@ void TestGatewayGestione::badInputReachesNoSidi_data()
     QTest::addColumn<QString>("errore");
     QTest::newRow("2 senza IndirizzoSIDI") << 2 << senza(indirizzo("", "Liceo"), "IndirizzoSIDI")
                                            << "Campo 'IndirizzoSIDI' non trovato";
+    QTest::newRow("2 né codice né descrizione") << 2 << indirizzo(" ", "  ")
+                                               << "Indicare il codice SIDI dell'indirizzo di studio (CodCorsoSIDI) o la sua descrizione (Descrizione)";
     QTest::newRow("3 senza CodCorsoSIDI") << 3 << conAnno({}) << "Campo 'CodCorsoSIDI' non trovato";
     QTest::newRow("4 data che non esiste") << 4 << con(sede("2", "Plesso"), "dataFineValidita", "31/02/2021")
                                            << "Il campo 'dataFineValidita' non contiene una data valida: \"31/02/2021\"";
     QTest::newRow("4 data numerica") << 4 << con(sede("2", "Plesso"), "dataInizioValidita", 20200901)
                                      << "Il campo 'dataInizioValidita' è di tipo numerico, non di tipo data";
     QTest::newRow("4 senza fax") << 4 << senza(sede("", "Plesso"), "fax") << "Campo 'fax' non trovato";
+    QTest::newRow("4 né codice né descrizione") << 4 << sede("", " ")
+                                               << "Indicare il codice SIDI della sede (codiceSedeSidi) o la sua descrizione (descr)";
     QTest::newRow("5 senza codiceSedeSidi") << 5 << conAnno({}) << "Campo 'codiceSedeSidi' non trovato";
     QTest::newRow("6 anno di corso come data") << 6 << con(classe("1", "A", "30"), "AnnoCronologico", QDate(2021, 1, 1))
                                                << "Il campo 'AnnoCronologico' è di tipo data, non di tipo testo";
