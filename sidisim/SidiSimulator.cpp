@@ -3,6 +3,8 @@
 #include "SimBookingCodeHandler.h"
 #include "SimUtilityHandler.h"
 #include "SimCertifiedPupilsHandler.h"
+#include "SimMultiGradeClassHandler.h"
+#include "SimPupilHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -90,6 +92,8 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     addHandler(std::make_unique<SimBookingCodeHandler>());
     addHandler(std::make_unique<SimUtilityHandler>());
     addHandler(std::make_unique<SimCertifiedPupilsHandler>());
+    addHandler(std::make_unique<SimPupilHandler>());
+    addHandler(std::make_unique<SimMultiGradeClassHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;
