@@ -6,6 +6,8 @@
 #include <GestioneAlunnoSidiWSTrs.h>
 #include <SidiConfig.h>
 
+#include <span>
+
 using sidi::GestioneAlunnoSidiWSTrs;
 using sidi::Value;
 
@@ -46,38 +48,15 @@ constexpr Colonna kAlunno[] = {
     {"CodPianoStudio", u"codPianoStudio", false},
 };
 
-// AlunnoSidi property to output column; dates through StrToDate.
-constexpr Colonna kRiga[] = {
+// The output row of a pupil takes the same columns back from its AlunnoSidi,
+// plus what only SIDI knows.
+constexpr Colonna kSoloSidi[] = {
     {"CodAlunnoSIDI", u"codAlunno", false},
-    {"CodiceDeboleScuola", u"codiceDeboleScuola", false},
     {"ScuolaSIDI", u"codiceForteScuola", false},
-    {"CodFiscale", u"codiceFiscale", false},
-    {"Cognome", u"cognome", false},
-    {"Nome", u"nome", false},
-    {"Sesso", u"sesso", false},
-    {"DataNascita", u"dataNascita", true},
-    {"ComuneNascita", u"comuneNascita", false},
-    {"ComuneResidenza", u"comuneResidenza", false},
-    {"StatoEsteroNascita", u"statoEsteroNascita", false},
-    {"LuogoEsteroNascita", u"luogoStatoEsteroNascita", false},
-    {"PrimaCittadinanza", u"primaCittadinanza", false},
-    {"SecondaCittadinanza", u"secondaCittadinanza", false},
-    {"Indirizzo", u"indirizzoResidenza", false},
-    {"CAP", u"capResidenza", false},
     {"StatoSOGEI", u"statoSogei", false},
     {"FlagS2F", u"flagS2F", false},
     {"StatoAlunno", u"statoAlunno", false},
-    {"TipologiaStatoAlunno", u"tipologiaStatoAlunno", false},
-    {"DataEvento", u"dataEvento", true},
-    {"AnnoScolastico", u"annoScolastico", false},
-    {"CodSedeSIDI", u"codiceSedeSidi", false},
-    {"AnnoCronologico", u"annoCronologico", false},
-    {"Sezione", u"sezione", false},
-    {"CodIndirizzoSIDI", u"codIndirizzoSidi", false},
     {"CodClasseArticolata", u"codArticolazione", false},
-    {"FlagEsameIdoneita", u"flagEsameIdoneita", false},
-    {"NumOreSett", u"numOreSett", false},
-    {"CodPianoStudio", u"codPianoStudio", false},
 };
 
 const QString kCodAlunnoSIDI = QStringLiteral("CodAlunnoSIDI");
@@ -147,9 +126,11 @@ Value TDokRIOAlunno::Alunno(const dataset::Table &cds) const
 void TDokRIOAlunno::AggiungiAlunno(const Value &alunnoSidi, dataset::Table &cdsOutput)
 {
     cdsOutput.appendRecord();
-    for (const Colonna &k : kRiga) {
-        const QString testo = alunnoSidi.get(k.proprieta).toString();
-        cdsOutput.setValue(QString::fromLatin1(k.colonna), k.data ? TNefDati::StrToDate(testo) : QVariant(testo));
+    for (const auto &tabella : {std::span<const Colonna>(kAlunno), std::span<const Colonna>(kSoloSidi)}) {
+        for (const Colonna &k : tabella) {
+            const QString testo = alunnoSidi.get(k.proprieta).toString();
+            cdsOutput.setValue(QString::fromLatin1(k.colonna), k.data ? TNefDati::StrToDate(testo) : QVariant(testo));
+        }
     }
     cdsOutput.post();
 }
