@@ -12,6 +12,7 @@
 #include "TWSDokEsegui.h"
 
 #include <DokWS.h>
+#include <GestioneAlunnoSidiWSTrs.h>
 #include <DokWSErrore.h>
 #include <SidiConfig.h>
 #include <SidiSimulator.h>
@@ -102,6 +103,7 @@ private slots:
     void modInsAlunno_data();
     void modInsAlunno();
     void presaInCarico();
+    void simulatorRemembersPupils();
     void modInsPluriclasse_data();
     void modInsPluriclasse();
     void cancellaPluriclasse();
@@ -340,6 +342,41 @@ void TestGatewayAlunni::presaInCarico()
     QCOMPARE(messaggi.recordCount(), 1);
     messaggi.first();
     QVERIFY(messaggi.asString(QStringLiteral("descr")).contains(cf));
+}
+
+void TestGatewayAlunni::simulatorRemembersPupils()
+{
+    // Inserted once, then found by its tax code and modified, not inserted again.
+    const QString cf = QStringLiteral("CSTPLA13F05H501U");
+    dataset::Table out, messaggi;
+    dataset::Table in = inputAlunno(kScuola, QString(), cf, QStringLiteral("F"));
+    QCOMPARE(esegui(9, in, out, messaggi), 1);
+    const QString codice = out.recordAt(1).asString(QStringLiteral("CodAlunnoSIDI"));
+    m_sim->clearRequests();
+    in = inputAlunno(kScuola, QString(), cf, QStringLiteral("T"));
+    QCOMPARE(esegui(9, in, out, messaggi), 1);
+    QCOMPARE(operazioni(), (QStringList{"ricercaAlunno", "modificaAlunno"}));
+    QCOMPARE(out.recordAt(1).asString(QStringLiteral("CodAlunnoSIDI")), codice);
+    QCOMPARE(out.recordAt(1).asString(QStringLiteral("StatoAlunno")), QStringLiteral("T"));
+
+    // Deleted, it is unknown by its code and inserted anew under another.
+    using sidi::GestioneAlunnoSidiWSTrs;
+    TDokRIOAlunno client(nullptr, nullptr);
+    client.setUtente(QStringLiteral("demo"));
+    client.setPassword(QStringLiteral("demo"));
+    client.PreparaServizio(in);
+    sidi::Value cancella = sidi::Value::object(GestioneAlunnoSidiWSTrs::InputCancellaAlunno());
+    cancella.set(u"annoScolastico", sidi::Value("2021"));
+    cancella.set(u"codiceDeboleScuola", sidi::Value(kScuola));
+    cancella.set(u"codAlunnoSidi", sidi::Value(codice));
+    QCOMPARE(client.Invoke(GestioneAlunnoSidiWSTrs::cancellaAlunno(), {client.HeaderOp(), cancella})
+                 .get(u"esito").toInt(),
+             1);
+    m_sim->clearRequests();
+    in = inputAlunno(kScuola, codice, cf, QStringLiteral("F"));
+    QCOMPARE(esegui(9, in, out, messaggi), 1);
+    QCOMPARE(operazioni(), (QStringList{"ricercaAlunno", "inserisciAlunno"}));
+    QVERIFY(out.recordAt(1).asString(QStringLiteral("CodAlunnoSIDI")) != codice);
 }
 
 void TestGatewayAlunni::modInsPluriclasse_data()
