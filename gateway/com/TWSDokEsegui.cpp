@@ -162,8 +162,12 @@ int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, da
     } catch (...) {
         // The output is lost with the failed call, but each of its rows is
         // something SIDI already stored (a new pupil and its code, say): the
-        // caller learns of them from the message list.
-        RiportaRegistrati(FOper, cdsOutput, cdsMessaggi);
+        // caller learns of them from the message list. The call's own error
+        // is the one that reaches the caller, whatever happens here.
+        try {
+            RiportaRegistrati(FOper, cdsOutput, cdsMessaggi);
+        } catch (...) {
+        }
         throw;
     }
     bool ok = false;
