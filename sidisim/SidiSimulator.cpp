@@ -6,6 +6,8 @@
 #include "SimClassHandler.h"
 #include "SimAddressHandler.h"
 #include "SimSiteHandler.h"
+#include "SimMultiGradeClassHandler.h"
+#include "SimPupilHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -96,6 +98,8 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     addHandler(std::make_unique<SimSiteHandler>());
     addHandler(std::make_unique<SimAddressHandler>());
     addHandler(std::make_unique<SimClassHandler>());
+    addHandler(std::make_unique<SimPupilHandler>());
+    addHandler(std::make_unique<SimMultiGradeClassHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;

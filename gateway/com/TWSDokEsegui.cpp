@@ -1,7 +1,9 @@
 #include "TWSDokEsegui.h"
 
+#include "TDokRIOAlunno.h"
 #include "TDokRIOClasse.h"
 #include "TDokRIOIndirizzo.h"
+#include "TDokRIOPluriclasse.h"
 #include "TDokRIOSede.h"
 #include "TDokRIOUtility.h"
 #include "TNefErrore.h"
@@ -59,10 +61,22 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
          conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
              return c.CancellaClasse(in, out);
          })},
-        {9, "OP_MOD_INS_ALUNNO", {}},
-        {10, "OP_PRESA_IN_CARICO", {}},
-        {11, "OP_MOD_INS_PLURICLASSE", {}},
-        {12, "OP_CANCELLA_PLURICLASSE", {}},
+        {9, "OP_MOD_INS_ALUNNO",
+         conClient<TDokRIOAlunno>([](TDokRIOAlunno &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsAlunno(in, out);
+         })},
+        {10, "OP_PRESA_IN_CARICO",
+         conClient<TDokRIOAlunno>([](TDokRIOAlunno &c, dataset::Table &in, dataset::Table &out) {
+             return c.PresaInCarico(in, out);
+         })},
+        {11, "OP_MOD_INS_PLURICLASSE",
+         conClient<TDokRIOPluriclasse>([](TDokRIOPluriclasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsPluriclasse(in, out);
+         })},
+        {12, "OP_CANCELLA_PLURICLASSE",
+         conClient<TDokRIOPluriclasse>([](TDokRIOPluriclasse &c, dataset::Table &in, dataset::Table &) {
+             return c.CancellaPluriclasse(in);
+         })},
         {13, "OP_LEGGI_ELENCO_SEDI",
          conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
              return c.LeggiElencoSedi(in, out);
@@ -102,6 +116,62 @@ void TWSDokEsegui::AggiungiMessaggi(const sidi::Value &risposta, dataset::Table 
     }
 }
 
+QStringList TWSDokEsegui::ColonneChiave(int Oper)
+{
+    switch (Oper) {
+    case 2:
+        return {QStringLiteral("CodCorsoSIDI"), QStringLiteral("Descrizione")};
+    case 4:
+    case 13:
+        return {QStringLiteral("codiceSedeSidi"), QStringLiteral("descr")};
+    case 6:
+    case 7:
+        return {QStringLiteral("codiceSedeSIDI"), QStringLiteral("AnnoCronologico"), QStringLiteral("Sezione")};
+    case 9:
+    case 10:
+        return {QStringLiteral("CodAlunnoSIDI"), QStringLiteral("CodFiscale")};
+    case 11:
+        return {QStringLiteral("CodPluriclasse"), QStringLiteral("Descrizione"), QStringLiteral("AnnoCronologico"),
+                QStringLiteral("Sezione")};
+    default:
+        return {};
+    }
+}
+
+void TWSDokEsegui::RiportaRegistrati(int Oper, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi)
+{
+    // A row half written when the error came was never stored.
+    if (cdsOutput.state() != dataset::Table::State::Browse)
+        cdsOutput.cancel();
+    QStringList chiavi = ColonneChiave(Oper);
+    if (chiavi.isEmpty()) {
+        // Every column after the two of the header.
+        for (int i = 2; i < cdsOutput.fieldCount(); ++i)
+            chiavi << cdsOutput.field(i).name;
+    }
+    for (int r = 1; r <= cdsOutput.recordCount(); ++r) {
+        const dataset::Record riga = cdsOutput.recordAt(r);
+        QString descr;
+        if (Oper == 9 || Oper == 10) {
+            descr = QStringLiteral("Già registrato in SIDI prima dell'errore: alunno CodAlunnoSIDI %1, CodFiscale %2")
+                        .arg(riga.asString(chiavi[0]), riga.asString(chiavi[1]));
+        } else {
+            QStringList valori;
+            for (const QString &c : chiavi) {
+                if (!riga.isNull(c))
+                    valori << c + QLatin1Char(' ') + riga.asString(c);
+            }
+            descr = QStringLiteral("Già registrato in SIDI prima dell'errore: ") + valori.join(QStringLiteral(", "));
+        }
+        cdsMessaggi.appendRecord();
+        cdsMessaggi.setValue(QStringLiteral("Tipo"), 2);
+        cdsMessaggi.setValue(QStringLiteral("area"), QStringLiteral("SIDI"));
+        cdsMessaggi.setValue(QStringLiteral("codice"), QStringLiteral("REGISTRATO"));
+        cdsMessaggi.setValue(QStringLiteral("descr"), descr);
+        cdsMessaggi.post();
+    }
+}
+
 int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi)
 {
     const TWSDokOperazione *op = Operazione(FOper);
@@ -113,7 +183,20 @@ int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, da
                              .arg(QString::fromLatin1(op->Costante)));
     }
     const TWSDokContesto ctx{FUtente, FPAssword, FOper, m_logPrincipale, m_logDownload};
-    const sidi::Value risposta = op->Esegui(ctx, cdsInput, cdsOutput);
+    sidi::Value risposta;
+    try {
+        risposta = op->Esegui(ctx, cdsInput, cdsOutput);
+    } catch (...) {
+        // The output is lost with the failed call, but each of its rows is
+        // something SIDI already stored (a new pupil and its code, say): the
+        // caller learns of them from the message list. The call's own error
+        // is the one that reaches the caller, whatever happens here.
+        try {
+            RiportaRegistrati(FOper, cdsOutput, cdsMessaggi);
+        } catch (...) {
+        }
+        throw;
+    }
     bool ok = false;
     const int esito = risposta.get(u"esito").toInt(&ok);
     if (!ok)

@@ -6,8 +6,10 @@
 // An expected file holds the SOAPAction line, then the envelope. {TNS} stands
 // for the port's target namespace as the simulator serves it, {TYPES} for its
 // types namespace (the target namespace followed by "types/").
+#include "TDokRIOAlunno.h"
 #include "TDokRIOClasse.h"
 #include "TDokRIOIndirizzo.h"
+#include "TDokRIOPluriclasse.h"
 #include "TDokRIOSede.h"
 #include "TDokRIOUtility.h"
 #include "TNefConfig.h"
@@ -110,6 +112,53 @@ const QList<Caso> &casi()
                                        {QStringLiteral("TempoScuola"), QStringLiteral(" 30 ")}});
              dataset::Table out = TNefDati::CreateOutput(6);
              client<TDokRIOClasse>()->RicInsClasse(in, out);
+         }},
+        // A pupil SIDI does not know, in state F: found by no one, inserted.
+        {"alunno", "GestioneAlunnoSidiWSTrs", "inserisciAlunno", "alunno_inserisciAlunno.xml",
+         [] {
+             dataset::Table in = riga({{QStringLiteral("AnnoScolastico"), QStringLiteral("2021")},
+                                       {QStringLiteral("CodiceDeboleScuola"), QStringLiteral("RMIC81200X")},
+                                       {QStringLiteral("CodAlunnoSIDI"), QString()},
+                                       {QStringLiteral("StatoAlunno"), QStringLiteral("F")},
+                                       {QStringLiteral("CodFiscale"), QStringLiteral("RSSMRA10E03H501Q")},
+                                       {QStringLiteral("Cognome"), QStringLiteral("ROSSI")},
+                                       {QStringLiteral("Nome"), QStringLiteral("MARIO")},
+                                       {QStringLiteral("Sesso"), QStringLiteral("M")},
+                                       {QStringLiteral("DataNascita"), QStringLiteral("03/05/2010")},
+                                       {QStringLiteral("ComuneNascita"), QStringLiteral("H501")},
+                                       {QStringLiteral("ComuneResidenza"), QStringLiteral("F205")},
+                                       {QStringLiteral("StatoEsteroNascita"), QStringLiteral("215")},
+                                       {QStringLiteral("LuogoEsteroNascita"), QStringLiteral("PARIGI")},
+                                       {QStringLiteral("PrimaCittadinanza"), QStringLiteral("200")},
+                                       {QStringLiteral("SecondaCittadinanza"), QStringLiteral("203")},
+                                       {QStringLiteral("Indirizzo"), QStringLiteral("VIA ROMA 1")},
+                                       {QStringLiteral("CAP"), QStringLiteral("00185")},
+                                       {QStringLiteral("TipologiaStatoAlunno"), QStringLiteral("01")},
+                                       {QStringLiteral("DataEvento"), QStringLiteral("20210913")},
+                                       {QStringLiteral("CodSedeSIDI"), QStringLiteral("12")},
+                                       {QStringLiteral("AnnoCronologico"), QStringLiteral("2")},
+                                       {QStringLiteral("Sezione"), QStringLiteral("A")},
+                                       {QStringLiteral("CodIndirizzoSIDI"), QStringLiteral("345")},
+                                       {QStringLiteral("FlagEsameIdoneita"), QStringLiteral("N")},
+                                       {QStringLiteral("NumOreSett"), QStringLiteral("30")},
+                                       {QStringLiteral("CodPianoStudio"), QStringLiteral("PS01")}});
+             dataset::Table out = TNefDati::CreateOutput(9);
+             client<TDokRIOAlunno>()->ModInsAlunno(in, out);
+         }},
+        // A new multi-grade class of three classes, one per input row.
+        {"pluriclasse", "GestionePluriclasseWSTrs", "inserisciPluriclasse", "pluriclasse_inserisciPluriclasse.xml",
+         [] {
+             dataset::Table in;
+             for (const char *c : {"AnnoScolastico", "CodiceDeboleScuola", "CodPluriclasse", "CodSedeSIDI",
+                                   "Descrizione", "AnnoCronologico", "Sezione"})
+                 in.addField(QString::fromLatin1(c), dataset::FieldType::String, 100);
+             for (const char *anno : {"1", "2", "3"}) {
+                 in.append({QStringLiteral("2021"), QStringLiteral("RMIC81200X"), QString(), QStringLiteral("12"),
+                            QStringLiteral("PLURICLASSE 1-2-3 B"), QString::fromLatin1(anno), QStringLiteral("B")});
+             }
+             in.first();
+             dataset::Table out = TNefDati::CreateOutput(11);
+             client<TDokRIOPluriclasse>()->ModInsPluriclasse(in, out);
          }},
     };
     return tabella;
