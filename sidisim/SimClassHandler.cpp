@@ -1,6 +1,7 @@
 #include "SimClassHandler.h"
 
 #include "SimManagement.h"
+#include "SimRecords.h"
 
 #include <GestioneClasseSidiWSTrs.h>
 
@@ -9,6 +10,12 @@ namespace sidisim {
 using C = sidi::GestioneClasseSidiWSTrs;
 using sidi::Value;
 using namespace management;
+
+namespace {
+
+constexpr auto text = &SimRecords::text;
+
+} // namespace
 
 namespace {
 
@@ -58,23 +65,15 @@ Value SimClassHandler::answer(const sidi::Operation &op, const QList<Value> &par
         return *no;
     SimSchool &store = call.fixture.school(school);
     const QString strong = store.strongCode.isEmpty() ? school : store.strongCode;
-    // Records seeded without the school's codes carry them.
-    auto asSidi = [&](const QJsonObject &r) {
-        Value v = fromRecord(C::ClasseSidi(), r);
-        if (text(v, u"codiceForteScuola").isEmpty())
-            v.set(u"codiceForteScuola", Value(strong));
-        if (text(v, u"codiceDeboleScuola").isEmpty())
-            v.set(u"codiceDeboleScuola", Value(school));
-        return v;
-    };
+    auto sidiRecord = [&](const QJsonObject &r) { return asSidi(C::ClasseSidi(), r, school, strong); };
     const Key key = keyOf(given, &op == &C::ricercaClasse() ? u"codiceSede" : u"codiceSedeSidi");
-    Value out = success(*op.output.type);
+    Value out = SimRecords::success(*op.output.type);
 
     if (&op == &C::ricercaClasse()) {
         Value list = Value::array(C::ArrayOfClasseSidi());
         for (const QJsonObject &r : store.classes) {
             if (key.matches(r))
-                list.append(asSidi(r));
+                list.append(sidiRecord(r));
         }
         out.set(u"listaClassi", list);
         return out;
@@ -92,18 +91,20 @@ Value SimClassHandler::answer(const sidi::Operation &op, const QList<Value> &par
     const QString name = QStringLiteral("%1%2 (sede %3, %4)").arg(key.annoCorso, key.sezione, key.sede, key.anno);
     if (&op == &C::inserisciClasse()) {
         if (at >= 0) {
-            return failure(*op.output.type, QStringLiteral("CLASSE"), QStringLiteral("Classe %1 già presente").arg(name),
-                           QStringLiteral("Classe non inserita"));
+            return SimRecords::failure(*op.output.type, QStringLiteral("CLASSE"), QStringLiteral("E010"),
+                                       QStringLiteral("Classe %1 già presente").arg(name),
+                                       QStringLiteral("Classe non inserita"));
         }
-        QJsonObject r = record(aula);
+        QJsonObject r = SimRecords::fromValue(aula);
         r.insert(QStringLiteral("codiceForteScuola"), strong);
         store.classes.append(r);
-        out.set(u"classeSidi", asSidi(r));
+        out.set(u"classeSidi", sidiRecord(r));
         return out;
     }
     if (at < 0) {
-        return failure(*op.output.type, QStringLiteral("CLASSE"), QStringLiteral("Classe %1 non trovata").arg(name),
-                       QStringLiteral("Nessuna classe con i dati indicati"));
+        return SimRecords::failure(*op.output.type, QStringLiteral("CLASSE"), QStringLiteral("E010"),
+                                   QStringLiteral("Classe %1 non trovata").arg(name),
+                                   QStringLiteral("Nessuna classe con i dati indicati"));
     }
     if (&op == &C::modificaClasse()) {
         QJsonObject &r = store.classes[at];
@@ -111,7 +112,7 @@ Value SimClassHandler::answer(const sidi::Operation &op, const QList<Value> &par
         const QString newSite = text(input, u"codSedeSidiNew");
         if (!newSite.isEmpty())
             r.insert(QStringLiteral("codiceSedeSidi"), newSite);
-        out.set(u"classeSidi", asSidi(r));
+        out.set(u"classeSidi", sidiRecord(r));
     } else {
         store.classes.removeAt(at);
     }

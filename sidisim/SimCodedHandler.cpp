@@ -1,11 +1,18 @@
 #include "SimCodedHandler.h"
 
 #include "SimManagement.h"
+#include "SimRecords.h"
 
 namespace sidisim {
 
 using sidi::Value;
 using namespace management;
+
+namespace {
+
+constexpr auto text = &SimRecords::text;
+
+} // namespace
 
 QList<const sidi::Operation *> SimCodedHandler::operations() const
 {
@@ -34,15 +41,7 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
     QList<QJsonObject> &records = store.*m.records;
     const QString codeName = QString::fromUtf16(m.code);
     const QString strong = store.strongCode.isEmpty() ? school : store.strongCode;
-    // Records seeded without the school's codes carry them.
-    auto asSidi = [&](const QJsonObject &r) {
-        Value v = fromRecord(*m.sidiType, r);
-        if (text(v, u"codiceForteScuola").isEmpty())
-            v.set(u"codiceForteScuola", Value(strong));
-        if (text(v, u"codiceDeboleScuola").isEmpty())
-            v.set(u"codiceDeboleScuola", Value(school));
-        return v;
-    };
+    auto sidiRecord = [&](const QJsonObject &r) { return asSidi(*m.sidiType, r, school, strong); };
     auto find = [&](const QString &code) {
         for (int i = 0; i < records.size(); ++i) {
             if (field(records[i], codeName).trimmed() == code)
@@ -51,10 +50,11 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
         return -1;
     };
     auto notFound = [&](const QString &code) {
-        return failure(*op.output.type, QString::fromLatin1(m.area),
-                       QString::fromUtf8(m.notFound).arg(code), QStringLiteral("Nessun dato con il codice indicato"));
+        return SimRecords::failure(*op.output.type, QString::fromLatin1(m.area), QStringLiteral("E010"),
+                                   QString::fromUtf8(m.notFound).arg(code),
+                                   QStringLiteral("Nessun dato con il codice indicato"));
     };
-    Value out = success(*op.output.type);
+    Value out = SimRecords::success(*op.output.type);
 
     if (&op == m.ricerca) {
         const QString code = text(input, m.searchCode);
@@ -64,22 +64,22 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
             const int at = find(code);
             if (at < 0)
                 return notFound(code);
-            list.append(asSidi(records[at]));
+            list.append(sidiRecord(records[at]));
         } else {
             for (const QJsonObject &r : records) {
                 if (descr.isEmpty() || field(r, QStringLiteral("descr")).trimmed().compare(descr, Qt::CaseInsensitive) == 0)
-                    list.append(asSidi(r));
+                    list.append(sidiRecord(r));
             }
         }
         out.set(m.outputList, list);
         return out;
     }
     if (&op == m.inserisci) {
-        QJsonObject r = record(given);
+        QJsonObject r = SimRecords::fromValue(given);
         r.insert(codeName, newCode(call.fixture, records, codeName));
         r.insert(QStringLiteral("codiceForteScuola"), strong);
         records.append(r);
-        out.set(m.outputRecord, asSidi(r));
+        out.set(m.outputRecord, sidiRecord(r));
         return out;
     }
     const QString code = text(input, m.inputCode);
@@ -87,8 +87,8 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
     if (at < 0)
         return notFound(code);
     if (&op == m.modifica) {
-        update(records[at], given);
-        out.set(m.outputRecord, asSidi(records[at]));
+        SimRecords::update(records[at], given);
+        out.set(m.outputRecord, sidiRecord(records[at]));
     } else {
         records.removeAt(at);
     }

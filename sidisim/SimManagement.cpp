@@ -1,5 +1,7 @@
 #include "SimManagement.h"
 
+#include "SimRecords.h"
+
 #include <QJsonValue>
 
 namespace sidisim::management {
@@ -7,13 +9,9 @@ namespace sidisim::management {
 using sidi::Type;
 using sidi::Value;
 
-QString text(const Value &value, QStringView property)
-{
-    return value.get(property).toString().trimmed();
-}
-
 QString checkCall(const Value &header, const char *flow, const QString &school)
 {
+    const auto text = &SimRecords::text;
     if (header.isNil() || text(header, u"fornitore").isEmpty())
         throw SimFault(QStringLiteral("SOAP-ENV:Client"), QStringLiteral("Header dell'operazione mancante"));
     if (text(header, u"codFlusso") != QLatin1String(flow)) {
@@ -26,37 +24,19 @@ QString checkCall(const Value &header, const char *flow, const QString &school)
     return school.trimmed();
 }
 
-QJsonObject record(const Value &value)
-{
-    QJsonObject r;
-    update(r, value);
-    return r;
-}
-
-void update(QJsonObject &record, const Value &value)
-{
-    if (value.kind() != Value::Kind::Object)
-        return;
-    const auto &props = value.type()->properties();
-    for (int i = 0; i < props.size(); ++i) {
-        if (props[i].type->isScalar() && value.hasAt(i))
-            record.insert(props[i].name, value.at(i).toString());
-    }
-}
-
 QString field(const QJsonObject &record, const QString &property)
 {
     const QJsonValue v = record.value(property);
     return v.isDouble() ? QString::number(v.toInteger()) : v.toVariant().toString();
 }
 
-Value fromRecord(const Type &type, const QJsonObject &record)
+Value asSidi(const Type &type, const QJsonObject &record, const QString &school, const QString &strongCode)
 {
-    Value v = Value::object(type);
-    for (const sidi::Property &p : type.properties()) {
-        if (p.type->isScalar() && record.contains(p.name))
-            v.set(p.name, Value(field(record, p.name)));
-    }
+    Value v = SimRecords::toValue(type, record);
+    if (SimRecords::text(v, u"codiceForteScuola").isEmpty())
+        v.set(u"codiceForteScuola", Value(strongCode));
+    if (SimRecords::text(v, u"codiceDeboleScuola").isEmpty())
+        v.set(u"codiceDeboleScuola", Value(school));
     return v;
 }
 
@@ -72,60 +52,22 @@ QString newCode(SimFixture &fixture, const QList<QJsonObject> &records, const QS
     }
 }
 
-namespace {
-
-const Type &messageType(const Type &outputType)
-{
-    return *outputType.properties().at(outputType.indexOf(u"listaErrori")).type->element();
-}
-
-Value message(const Type &type, const QString &area, const char *code, const QString &descr)
-{
-    Value m = Value::object(type);
-    m.set(u"area", Value(area));
-    m.set(u"codice", Value(code));
-    m.set(u"descr", Value(descr));
-    return m;
-}
-
-Value outcome(const Type &outputType, int esito, const QList<Value> &errors, const QList<Value> &messages)
-{
-    const Type &list = *outputType.properties().at(outputType.indexOf(u"listaErrori")).type;
-    Value out = Value::object(outputType);
-    out.set(u"esito", Value(qint32(esito)));
-    Value e = Value::array(list);
-    for (const Value &m : errors)
-        e.append(m);
-    Value s = Value::array(list);
-    for (const Value &m : messages)
-        s.append(m);
-    out.set(u"listaErrori", e);
-    out.set(u"listaMessaggi", s);
-    return out;
-}
-
-} // namespace
-
-Value success(const Type &outputType)
-{
-    return outcome(outputType, 1, {}, {});
-}
-
-Value failure(const Type &outputType, const QString &area, const QString &error, const QString &msg)
-{
-    const Type &m = messageType(outputType);
-    return outcome(outputType, 0, {message(m, area, "E010", error)}, {message(m, area, "M010", msg)});
-}
-
 std::optional<Value> schoolFailure(const Type &outputType, const QString &school, const QString &user)
 {
     if (!school.startsWith(QLatin1String("ERR")))
         return std::nullopt;
-    const Type &m = messageType(outputType);
-    return outcome(outputType, 0,
-                   {message(m, QStringLiteral("SCUOLA"), "E001", QStringLiteral("Scuola %1 non censita in SIDI").arg(school)),
-                    message(m, QStringLiteral("UTENTE"), "E002", QStringLiteral("Utente %1 non abilitato").arg(user))},
-                   {message(m, QStringLiteral("GESTIONE"), "M001", QStringLiteral("Operazione non eseguita"))});
+    Value out = SimRecords::failure(outputType, QStringLiteral("SCUOLA"), QStringLiteral("E001"),
+                                    QStringLiteral("Scuola %1 non censita in SIDI").arg(school),
+                                    QStringLiteral("Operazione non eseguita"));
+    // A second error, so that a caller has an order to keep.
+    Value errors = out.get(u"listaErrori");
+    Value second = Value::object(*errors.type()->element());
+    second.set(u"area", Value("UTENTE"));
+    second.set(u"codice", Value("E002"));
+    second.set(u"descr", Value(QStringLiteral("Utente %1 non abilitato").arg(user)));
+    errors.append(second);
+    out.set(u"listaErrori", errors);
+    return out;
 }
 
 } // namespace sidisim::management
