@@ -5,6 +5,11 @@
 #include "SimCertifiedPupilsHandler.h"
 #include "SimArchiviHandler.h"
 #include "SimAccessoHandler.h"
+#include "SimClassHandler.h"
+#include "SimAddressHandler.h"
+#include "SimSiteHandler.h"
+#include "SimMultiGradeClassHandler.h"
+#include "SimPupilHandler.h"
 
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
@@ -94,6 +99,11 @@ SidiSimulator::SidiSimulator(const SimFixture &fixture, QObject *parent)
     addHandler(std::make_unique<SimCertifiedPupilsHandler>());
     addHandler(std::make_unique<SimArchiviHandler>());
     addHandler(std::make_unique<SimAccessoHandler>());
+    addHandler(std::make_unique<SimSiteHandler>());
+    addHandler(std::make_unique<SimAddressHandler>());
+    addHandler(std::make_unique<SimClassHandler>());
+    addHandler(std::make_unique<SimPupilHandler>());
+    addHandler(std::make_unique<SimMultiGradeClassHandler>());
 }
 
 SidiSimulator::~SidiSimulator() = default;

@@ -1,10 +1,11 @@
 #include "SimAccessoHandler.h"
 
-#include "SimRecord.h"
 
 #include <AccessoSidiWSTrs.h>
 
 #include <QHash>
+#include <QJsonObject>
+#include <QVariant>
 
 namespace sidisim {
 
@@ -14,6 +15,12 @@ using sidi::Value;
 namespace {
 
 using A = AccessoSidiWSTrs;
+
+// A stored record's value as SIDI's wire text; empty when absent.
+QString recordText(const QJsonObject &record, const QString &key)
+{
+    return record.value(key).toVariant().toString();
+}
 
 // Properties of the access types and the store's keys they come from, where
 // the names differ.
@@ -70,8 +77,7 @@ Value registry(const SimSchool &s, const QString &school, const QString &year, c
             continue;
         pupilsByClass[key(p, "annoCronologico", "sezione", "codiceSedeSidi")].append(&p);
     }
-    QHash<QString, QString> pupilMotive = pupilKeys();
-    Value classes = Value::array(A::Array_Of_ClasseAlunniSidi());
+        Value classes = Value::array(A::Array_Of_ClasseAlunniSidi());
     for (const QJsonObject &c : s.classes) {
         const QString year0 = recordText(c, QStringLiteral("annoCronologico")).trimmed();
         const QString section0 = recordText(c, QStringLiteral("sezione")).trimmed();
@@ -96,7 +102,7 @@ Value registry(const SimSchool &s, const QString &school, const QString &year, c
         classe.set(u"descrClasse", Value(QStringLiteral("%1%2").arg(year0, section0)));
         Value alunni = Value::array(A::Array_Of_AlunnoSidi());
         for (const QJsonObject *p : pupils) {
-            Value a = mapped(*p, A::AlunnoSidi(), pupilMotive);
+            Value a = mapped(*p, A::AlunnoSidi(), pupilKeys());
             // The reason of an interruption is a number; other kinds of state have none.
             bool numeric = false;
             const QString motive = recordText(*p, QStringLiteral("tipologiaStatoAlunno"));

@@ -1,6 +1,6 @@
 #include "SimArchiviHandler.h"
 
-#include "SimRecord.h"
+#include "SimRecords.h"
 
 #include <ArchiviSidiWSTrs.h>
 #include <EsitoBean.h>
@@ -29,7 +29,7 @@ Value lista(const QList<QJsonObject> &records, const sidi::Type &arrayType, cons
     const sidi::Type &type = *arrayType.element();
     Value out = Value::array(arrayType);
     for (const QJsonObject &r : records) {
-        Value item = fromRecord(r, type);
+        Value item = SimRecords::toValue(type, r);
         const std::pair<const char16_t *, QString> defaults[] = {
             {u"codiceDeboleScuola", school}, {u"codiceForteScuola", strong}, {u"annoScolastico", year}};
         for (const auto &[name, value] : defaults) {

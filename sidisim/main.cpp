@@ -14,6 +14,14 @@ static const char kDescription[] = R"(SIDI simulator: serves SIDI's SOAP web ser
 /SSANWSTRS/<port name>, over HTTP or HTTPS, for tests, the demo and training.
 
 Ports served: EstraiCodicePrenotazioneWSTrsSoapHttpPort (getCodicePrenotazione).
+Management ports on the store of each school (a search finds what an insert
+stored): GestioneSedeSidiWSTrsSoapHttpPort, GestioneIndirizzoSidiWSTrsSoapHttpPort,
+GestioneClasseSidiWSTrsSoapHttpPort (search, insert, modify, delete).
+
+Pupils (GestioneAlunnoSidiWSTrsSoapHttpPort) and multi-grade classes
+(GestionePluriclasseWSTrsSoapHttpPort) work on the school's "pupils" and
+"multiGradeClasses" of the fixture: a search finds what an insertion stored,
+new records get new numeric codes, an unknown code searched gives esito 0.
 
 When it is ready it prints its base URL (for example http://127.0.0.1:40123) as
 the first line on standard output, then serves until it is stopped.

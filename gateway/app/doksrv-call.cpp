@@ -7,7 +7,9 @@
 // Starts its own YbAppDokSrv (beside this program), prints the outcome on
 // standard output and writes the packets asked for. Exit 0 when the call
 // returned, whatever the outcome; 1 when it failed (the error on standard
-// error); 64 for a bad command line.
+// error; the message list of a failed esegui, which names what SIDI stored
+// before the failure, is still written to --messages); 64 for a bad command
+// line.
 #include "DokWS.h"
 #include "DokWSErrore.h"
 
@@ -171,7 +173,25 @@ int main(int argc, char *argv[])
         int esito = 0;
         if (c.azione == QLatin1String("esegui")) {
             QByteArray output;
-            esito = oggetto.Esegui(c.oper, input, output);
+            try {
+                esito = oggetto.Esegui(c.oper, input, output);
+            } catch (const std::exception &) {
+                // A failed call may still have stored records in SIDI, which
+                // its message list names: the script gets that list.
+                QByteArray messaggi;
+                try {
+                    if (!c.messaggi.isEmpty())
+                        messaggi = oggetto.ListaMessaggi();
+                } catch (const std::exception &) {
+                    // A server that is gone has no list to give; the call's error stands.
+                }
+                if (!messaggi.isEmpty()) {
+                    scrivi(c.messaggi, messaggi);
+                    std::fprintf(stderr, "doksrv-call: la lista dei messaggi della chiamata fallita è in %s\n",
+                                 qPrintable(c.messaggi));
+                }
+                throw;
+            }
             if (!c.output.isEmpty())
                 scrivi(c.output, output);
             if (!c.messaggi.isEmpty())

@@ -48,7 +48,15 @@ int TDokWS::Esegui(int Oper, const QByteArray &InputPar, QByteArray &OutputPar)
     dispatcher.setUtente(FUtente);
     dispatcher.setPassword(FPassword);
     FcdsMessaggi = TNefDati::CreateMessaggi();
-    const int esito = dispatcher.Esegui(cdsInput, cdsOutput, *FcdsMessaggi);
+    int esito = 0;
+    try {
+        esito = dispatcher.Esegui(cdsInput, cdsOutput, *FcdsMessaggi);
+    } catch (...) {
+        // The messages of a failed call stay for ListaMessaggi, and in the log.
+        FcdsMessaggi->first();
+        log.principale.ScriviMessaggi(*FcdsMessaggi);
+        throw;
+    }
     OutputPar = cdsOutput.toPacket();
     cdsOutput.first();
     log.principale.ScriviOutput(esito, cdsOutput);

@@ -1,5 +1,10 @@
 #include "TWSDokEsegui.h"
 
+#include "TDokRIOAlunno.h"
+#include "TDokRIOClasse.h"
+#include "TDokRIOIndirizzo.h"
+#include "TDokRIOPluriclasse.h"
+#include "TDokRIOSede.h"
 #include "TDokRIOUtility.h"
 #include "TNefErrore.h"
 
@@ -28,18 +33,54 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
          conClient<TDokRIOUtility>([](TDokRIOUtility &c, dataset::Table &in, dataset::Table &out) {
              return c.leggiModalitaOperativaScuola(in, out);
          })},
-        {2, "OP_MOD_INS_INDIRIZZO", {}},
-        {3, "OP_ELIMINA_INDIRIZZO", {}},
-        {4, "OP_MOD_INS_SEDE", {}},
-        {5, "OP_CANCELLA_SEDE", {}},
-        {6, "OP_RIC_INS_CLASSE", {}},
-        {7, "OP_RIC_MOD_CLASSE", {}},
-        {8, "OP_CANCELLA_CLASSE", {}},
-        {9, "OP_MOD_INS_ALUNNO", {}},
-        {10, "OP_PRESA_IN_CARICO", {}},
-        {11, "OP_MOD_INS_PLURICLASSE", {}},
-        {12, "OP_CANCELLA_PLURICLASSE", {}},
-        {13, "OP_LEGGI_ELENCO_SEDI", {}},
+        {2, "OP_MOD_INS_INDIRIZZO",
+         conClient<TDokRIOIndirizzo>([](TDokRIOIndirizzo &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsIndirizzo(in, out);
+         })},
+        {3, "OP_ELIMINA_INDIRIZZO",
+         conClient<TDokRIOIndirizzo>([](TDokRIOIndirizzo &c, dataset::Table &in, dataset::Table &out) {
+             return c.EliminaIndirizzo(in, out);
+         })},
+        {4, "OP_MOD_INS_SEDE",
+         conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsSede(in, out);
+         })},
+        {5, "OP_CANCELLA_SEDE",
+         conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
+             return c.CancellaSede(in, out);
+         })},
+        {6, "OP_RIC_INS_CLASSE",
+         conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.RicercaClasse(6, in, out);
+         })},
+        {7, "OP_RIC_MOD_CLASSE",
+         conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.RicercaClasse(7, in, out);
+         })},
+        {8, "OP_CANCELLA_CLASSE",
+         conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.CancellaClasse(in, out);
+         })},
+        {9, "OP_MOD_INS_ALUNNO",
+         conClient<TDokRIOAlunno>([](TDokRIOAlunno &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsAlunno(in, out);
+         })},
+        {10, "OP_PRESA_IN_CARICO",
+         conClient<TDokRIOAlunno>([](TDokRIOAlunno &c, dataset::Table &in, dataset::Table &out) {
+             return c.PresaInCarico(in, out);
+         })},
+        {11, "OP_MOD_INS_PLURICLASSE",
+         conClient<TDokRIOPluriclasse>([](TDokRIOPluriclasse &c, dataset::Table &in, dataset::Table &out) {
+             return c.ModInsPluriclasse(in, out);
+         })},
+        {12, "OP_CANCELLA_PLURICLASSE",
+         conClient<TDokRIOPluriclasse>([](TDokRIOPluriclasse &c, dataset::Table &in, dataset::Table &) {
+             return c.CancellaPluriclasse(in);
+         })},
+        {13, "OP_LEGGI_ELENCO_SEDI",
+         conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
+             return c.LeggiElencoSedi(in, out);
+         })},
     };
     return tabella;
 }
@@ -75,6 +116,62 @@ void TWSDokEsegui::AggiungiMessaggi(const sidi::Value &risposta, dataset::Table 
     }
 }
 
+QStringList TWSDokEsegui::ColonneChiave(int Oper)
+{
+    switch (Oper) {
+    case 2:
+        return {QStringLiteral("CodCorsoSIDI"), QStringLiteral("Descrizione")};
+    case 4:
+    case 13:
+        return {QStringLiteral("codiceSedeSidi"), QStringLiteral("descr")};
+    case 6:
+    case 7:
+        return {QStringLiteral("codiceSedeSIDI"), QStringLiteral("AnnoCronologico"), QStringLiteral("Sezione")};
+    case 9:
+    case 10:
+        return {QStringLiteral("CodAlunnoSIDI"), QStringLiteral("CodFiscale")};
+    case 11:
+        return {QStringLiteral("CodPluriclasse"), QStringLiteral("Descrizione"), QStringLiteral("AnnoCronologico"),
+                QStringLiteral("Sezione")};
+    default:
+        return {};
+    }
+}
+
+void TWSDokEsegui::RiportaRegistrati(int Oper, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi)
+{
+    // A row half written when the error came was never stored.
+    if (cdsOutput.state() != dataset::Table::State::Browse)
+        cdsOutput.cancel();
+    QStringList chiavi = ColonneChiave(Oper);
+    if (chiavi.isEmpty()) {
+        // Every column after the two of the header.
+        for (int i = 2; i < cdsOutput.fieldCount(); ++i)
+            chiavi << cdsOutput.field(i).name;
+    }
+    for (int r = 1; r <= cdsOutput.recordCount(); ++r) {
+        const dataset::Record riga = cdsOutput.recordAt(r);
+        QString descr;
+        if (Oper == 9 || Oper == 10) {
+            descr = QStringLiteral("Già registrato in SIDI prima dell'errore: alunno CodAlunnoSIDI %1, CodFiscale %2")
+                        .arg(riga.asString(chiavi[0]), riga.asString(chiavi[1]));
+        } else {
+            QStringList valori;
+            for (const QString &c : chiavi) {
+                if (!riga.isNull(c))
+                    valori << c + QLatin1Char(' ') + riga.asString(c);
+            }
+            descr = QStringLiteral("Già registrato in SIDI prima dell'errore: ") + valori.join(QStringLiteral(", "));
+        }
+        cdsMessaggi.appendRecord();
+        cdsMessaggi.setValue(QStringLiteral("Tipo"), 2);
+        cdsMessaggi.setValue(QStringLiteral("area"), QStringLiteral("SIDI"));
+        cdsMessaggi.setValue(QStringLiteral("codice"), QStringLiteral("REGISTRATO"));
+        cdsMessaggi.setValue(QStringLiteral("descr"), descr);
+        cdsMessaggi.post();
+    }
+}
+
 int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi)
 {
     const TWSDokOperazione *op = Operazione(FOper);
@@ -86,7 +183,20 @@ int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, da
                              .arg(QString::fromLatin1(op->Costante)));
     }
     const TWSDokContesto ctx{FUtente, FPAssword, FOper, m_logPrincipale, m_logDownload};
-    const sidi::Value risposta = op->Esegui(ctx, cdsInput, cdsOutput);
+    sidi::Value risposta;
+    try {
+        risposta = op->Esegui(ctx, cdsInput, cdsOutput);
+    } catch (...) {
+        // The output is lost with the failed call, but each of its rows is
+        // something SIDI already stored (a new pupil and its code, say): the
+        // caller learns of them from the message list. The call's own error
+        // is the one that reaches the caller, whatever happens here.
+        try {
+            RiportaRegistrati(FOper, cdsOutput, cdsMessaggi);
+        } catch (...) {
+        }
+        throw;
+    }
     bool ok = false;
     const int esito = risposta.get(u"esito").toInt(&ok);
     if (!ok)

@@ -49,6 +49,11 @@ public:
 
     // Rows of Tipo 1 for the answer's errors, then Tipo 2 for its messages.
     static void AggiungiMessaggi(const sidi::Value &risposta, dataset::Table &cdsMessaggi);
+    // After a failed operation: one row of Tipo 2 per output row already
+    // appended (each is a record SIDI stored before the error), naming it by
+    // the key columns of the operation's layout.
+    static void RiportaRegistrati(int Oper, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi);
+    static QStringList ColonneChiave(int Oper);
 
 private:
     QString FUtente;

@@ -135,10 +135,14 @@ void TestGatewayObject::refusedBeforeAnySidiCall_data()
     QTest::newRow("0 senza anno") << 0 << pacchetto(QString(), QStringLiteral("X"), false) << "Operazione sconusciuta";
     QTest::newRow("0") << 0 << buono << "Operazione sconusciuta";
     QTest::newRow("14") << 14 << buono << "Operazione sconusciuta";
-    QTest::newRow("2 del prossimo rilascio") << 2 << buono
-                                             << "Operazione 2 (OP_MOD_INS_INDIRIZZO) non disponibile in questa versione di YbAppDokSrv";
-    QTest::newRow("13 del prossimo rilascio") << 13 << buono
-                                              << "Operazione 13 (OP_LEGGI_ELENCO_SEDI) non disponibile in questa versione di YbAppDokSrv";
+    QTest::newRow("2 senza le colonne dell'indirizzo") << 2 << buono << "Campo 'CodCorsoSIDI' non trovato";
+    dataset::Table sede;
+    for (const char *c : {"annoScolastico", "codiceDeboleScuola", "codiceSedeSidi", "descr", "indirizzo",
+                          "codComuneSidi", "fax", "cap", "telefono", "dataInizioValidita", "dataFineValidita"})
+        sede.addField(QString::fromLatin1(c), dataset::FieldType::String, 50);
+    sede.append({"2021", "RMIC81200X", "", "Plesso Est", "Via Po 3", "H501", "", "00100", "06333", "2020-09-01", ""});
+    QTest::newRow("4 data non valida") << 4 << sede.toPacket()
+                                       << "Il campo 'dataInizioValidita' non contiene una data valida: \"2020-09-01\"";
 }
 
 void TestGatewayObject::refusedBeforeAnySidiCall()

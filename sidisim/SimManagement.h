@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SimPortHandler.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace sidisim {
+
+// What the handlers of the site, study-address and class ports share beyond
+// SimRecords: the checks a strict peer makes on every call, the store's codes,
+// and the answer to a school SIDI refuses.
+namespace management {
+
+// Faults unless the header is there with the supplier and the given flow code,
+// and the school code is not empty. Returns the school code.
+QString checkCall(const sidi::Value &header, const char *flow, const QString &school);
+
+// The record's property as text (numbers written as SIDI sends them).
+QString field(const QJsonObject &record, const QString &property);
+
+// A record as SIDI returns it: seeded records without the school's codes
+// (codiceDeboleScuola, codiceForteScuola) carry them.
+sidi::Value asSidi(const sidi::Type &type, const QJsonObject &record, const QString &school,
+                   const QString &strongCode);
+
+// A new numeric SIDI code that no record of the list has under property.
+QString newCode(SimFixture &fixture, const QList<QJsonObject> &records, const QString &property);
+
+// The answer for a school whose code starts with "ERR": esito 0, two errors
+// and one message. Empty when the school is an ordinary one.
+std::optional<sidi::Value> schoolFailure(const sidi::Type &outputType, const QString &school,
+                                         const QString &user);
+
+} // namespace management
+
+} // namespace sidisim

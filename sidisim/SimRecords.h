@@ -1,0 +1,34 @@
+#pragma once
+
+#include <SoapType.h>
+#include <SoapValue.h>
+
+#include <QJsonObject>
+#include <QString>
+
+namespace sidisim {
+
+// Between the store's records (JSON objects keyed by property name) and the
+// values of the management services' types, and the outcome every management
+// answer carries.
+struct SimRecords
+{
+    // A structure of the type from a record: every property the record has;
+    // arrays of structures or of texts from JSON arrays.
+    static sidi::Value toValue(const sidi::Type &type, const QJsonObject &record);
+    // A record from a structure: every property set, nil ones left out.
+    static QJsonObject fromValue(const sidi::Value &value);
+    // The record with every property the value sets written over it.
+    static void update(QJsonObject &record, const sidi::Value &value);
+
+    // An answer of the operation's output type with esito 1 and empty lists.
+    static sidi::Value success(const sidi::Type &outputType);
+    // An answer with esito 0 and one error (and, when given, one message).
+    static sidi::Value failure(const sidi::Type &outputType, const QString &area, const QString &code,
+                               const QString &error, const QString &message = QString());
+
+    // The text of a property of a request, blanks around it dropped.
+    static QString text(const sidi::Value &value, QStringView property);
+};
+
+} // namespace sidisim
