@@ -6,7 +6,9 @@
 // An expected file holds the SOAPAction line, then the envelope. {TNS} stands
 // for the port's target namespace as the simulator serves it, {TYPES} for its
 // types namespace (the target namespace followed by "types/").
+#include "TDokRIOAccessoSidi.h"
 #include "TDokRIOAlunno.h"
+#include "TDokRIODownloadArchiviScuola.h"
 #include "TDokRIOClasse.h"
 #include "TDokRIOIndirizzo.h"
 #include "TDokRIOPluriclasse.h"
@@ -159,6 +161,20 @@ const QList<Caso> &casi()
              in.first();
              dataset::Table out = TNefDati::CreateOutput(11);
              client<TDokRIOPluriclasse>()->ModInsPluriclasse(in, out);
+         }},
+        {"archivi", "ArchiviSidiWSTrs", "estraiAnagraficaArchivi", "archivi_estraiAnagraficaArchivi.xml",
+         [] {
+             QByteArrayList out;
+             client<TDokRIODownloadArchiviScuola>()->estraiSidiArchiviScuola(QStringLiteral("RMIC81200X"),
+                                                                            QStringLiteral("2021"), out);
+         }},
+        // Document/literal: the wrapper and its part in the target namespace,
+        // the filter's properties (its base's first) in the types namespace.
+        {"accesso", "AccessoSidiWSTrs", "estraiSidiAnagrafeAlunni", "accesso_estraiSidiAnagrafeAlunni.xml",
+         [] {
+             QByteArrayList out;
+             client<TDokRIOAccessoSidi>()->estraiSidiAnagrafeAlunni(QStringLiteral("RMIC81200X"),
+                                                                   QStringLiteral("2021"), out);
          }},
     };
     return tabella;
