@@ -67,7 +67,9 @@ Value SimArchiviHandler::answer(const sidi::Operation &, const QList<Value> &par
     Value out = Value::object(A::OutputAnagraficaArchivi());
     Value errori = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
     Value messaggi = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
-    if (school.startsWith(QLatin1String("ERR"))) {
+    if (school.startsWith(QLatin1String("ESITO")) && school.size() > 5 && school.at(5).isDigit()) {
+        out.set(u"esito", Value(qint32(school.at(5).digitValue())));
+    } else if (school.startsWith(QLatin1String("ERR"))) {
         out.set(u"esito", Value(qint32(0)));
         errori.append(messaggio("SCUOLA", "E001", QStringLiteral("Scuola %1 non censita in SIDI").arg(school)));
         errori.append(messaggio("UTENTE", "E002", QStringLiteral("Utente %1 non abilitato").arg(call.user)));

@@ -11,7 +11,8 @@ namespace sidisim {
 // school the store does not hold has eight empty lists.
 //
 // Schools whose code starts with "ERR" stand for a business failure: esito 0,
-// two errors and one message, no lists.
+// two errors and one message, no lists. "ESITO" and a digit: that esito with
+// no lists and no messages, an answer the gateway cannot use.
 class SimArchiviHandler : public SimPortHandler
 {
 public:

@@ -23,6 +23,14 @@ Pupils (GestioneAlunnoSidiWSTrsSoapHttpPort) and multi-grade classes
 "multiGradeClasses" of the fixture: a search finds what an insertion stored,
 new records get new numeric codes, an unknown code searched gives esito 0.
 
+Downloads read the same store: ArchiviSidiWSTrsSoapHttpPort (estraiAnagraficaArchivi:
+sites, classes, multi-grade classes, study addresses, and the school's
+"schoolTimes", "timeFractions", "interruptionTypes", "ministerialAddresses") and
+AccessoSidiWSTrsSoapHttpPort, document/literal (estraiSidiAnagrafeAlunni: the
+classes with their pupils; estraiSidiArchiviScuola). A school code starting with
+"ERR" gives esito 0 with errors and a message (archives) or two texts in
+"errors" (access); "ESITO" and a digit gives that esito alone (archives).
+
 When it is ready it prints its base URL (for example http://127.0.0.1:40123) as
 the first line on standard output, then serves until it is stopped.
 

@@ -1,6 +1,7 @@
 // The downloads of the gateway (school archives and pupil registry) run by
 // TWSDokDownload against the simulator over HTTPS: the packets and their
 // mapping, business failures, faults.
+#include "TDokWS.h"
 #include "TNefConfig.h"
 #include "TNefDati.h"
 #include "TWSDokDownload.h"
@@ -50,6 +51,7 @@ private slots:
     void archiveMapping_data();
     void archiveMapping();
     void archiveBusinessFailure();
+    void archiveOtherOutcomeFails();
     void registryRows_data();
     void registryRows();
     void registryMapping();
@@ -199,6 +201,27 @@ void TestGatewayDownload::archiveBusinessFailure()
         QCOMPARE((QStringList{r.asString(0), r.asString(1), r.asString(2)}), attese[i]);
         QVERIFY(!r.asString(3).isEmpty());
     }
+}
+
+void TestGatewayDownload::archiveOtherOutcomeFails()
+{
+    TDokWS o;
+    o.setUtente(QStringLiteral("demo"));
+    o.setPassword(QStringLiteral("demo"));
+    QByteArrayList out;
+    QCOMPARE(o.Download(100, QStringLiteral("ERRIC00000"), kAnno, out), 0);
+    QCOMPARE(dataset::Table::fromPacket(o.ListaMessaggi()).recordCount(), 3);
+    // An outcome that is neither success nor a failure with messages: the
+    // call fails, and no stale message stands for it.
+    try {
+        o.Download(100, QStringLiteral("ESITO2XXXX"), kAnno, out);
+        QFAIL("nessun errore");
+    } catch (const std::exception &e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("Scarico non riuscito: SIDI ha risposto con esito 2 senza messaggi"));
+    }
+    QVERIFY(out.isEmpty());
+    QCOMPARE(dataset::Table::fromPacket(o.ListaMessaggi()).recordCount(), 0);
 }
 
 void TestGatewayDownload::registryRows_data()
