@@ -89,28 +89,44 @@ public:
     }
 
 private:
+    // The next token, with the tree's limits: no DTD, no entity, no deeper
+    // nesting than it allows. Start and end tags keep m_depth.
+    QXmlStreamReader::TokenType next()
+    {
+        const QXmlStreamReader::TokenType token = m_r.readNext();
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            if (++m_depth >= 256)
+                malformed(QStringLiteral("annidamento troppo profondo"));
+            break;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            break;
+        case QXmlStreamReader::DTD:
+            malformed(QStringLiteral("dichiarazione DTD non ammessa"));
+        case QXmlStreamReader::EntityReference:
+            malformed(QStringLiteral("entità non dichiarata"));
+        default:
+            break;
+        }
+        return token;
+    }
+
     // Inside an element whose children so far were read whole: true at the
     // start of its next child, false past its end. Its own text gathers in m_text.
     bool nextChild()
     {
         while (!m_r.atEnd()) {
-            switch (m_r.readNext()) {
+            switch (next()) {
             case QXmlStreamReader::StartElement:
-                if (++m_depth >= 256)
-                    malformed(QStringLiteral("annidamento troppo profondo"));
                 if (hasAttribute(u"href"))
                     throw UsesReferences{};
                 return true;
             case QXmlStreamReader::EndElement:
-                --m_depth;
                 return false;
             case QXmlStreamReader::Characters:
                 m_text += m_r.text();
                 break;
-            case QXmlStreamReader::DTD:
-                malformed(QStringLiteral("dichiarazione DTD non ammessa"));
-            case QXmlStreamReader::EntityReference:
-                malformed(QStringLiteral("entità non dichiarata"));
             default:
                 break;
             }
@@ -123,23 +139,8 @@ private:
     // Reads to the end with the tree's limits.
     void rest()
     {
-        while (!m_r.atEnd()) {
-            switch (m_r.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++m_depth >= 256)
-                    malformed(QStringLiteral("annidamento troppo profondo"));
-                break;
-            case QXmlStreamReader::EndElement:
-                --m_depth;
-                break;
-            case QXmlStreamReader::DTD:
-                malformed(QStringLiteral("dichiarazione DTD non ammessa"));
-            case QXmlStreamReader::EntityReference:
-                malformed(QStringLiteral("entità non dichiarata"));
-            default:
-                break;
-            }
-        }
+        while (!m_r.atEnd())
+            next();
         if (m_r.hasError())
             malformed(m_r.errorString());
     }

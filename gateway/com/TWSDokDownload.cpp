@@ -8,6 +8,8 @@
 #include "TNefLog.h"
 #include "TWSDokEsegui.h"
 
+#include <memory>
+
 namespace {
 
 void scrivi(const TWSDokDownload::Contesto &ctx, const QString &riga)
@@ -16,13 +18,21 @@ void scrivi(const TWSDokDownload::Contesto &ctx, const QString &riga)
         ctx.LogDownload->ScriviLog(riga);
 }
 
+// A client of type Client for this download only, with the caller's credentials.
+template <typename Client>
+std::unique_ptr<Client> cliente(const TWSDokDownload::Contesto &ctx)
+{
+    auto client = std::make_unique<Client>(ctx.LogPrincipale, ctx.LogDownload);
+    client->setUtente(ctx.Utente);
+    client->setPassword(ctx.Password);
+    return client;
+}
+
 int archivioScuola(const TWSDokDownload::Contesto &ctx, QByteArrayList &Output, QByteArrayList &Errori)
 {
     scrivi(ctx, QStringLiteral("Oper : OP_ESTRAI_ARCHIVIO_SCUOLA "));
-    TDokRIODownloadArchiviScuola client(ctx.LogPrincipale, ctx.LogDownload);
-    client.setUtente(ctx.Utente);
-    client.setPassword(ctx.Password);
-    const sidi::Value risposta = client.estraiSidiArchiviScuola(ctx.CodMecc, ctx.AnnoScol, Output);
+    const sidi::Value risposta = cliente<TDokRIODownloadArchiviScuola>(ctx)->estraiSidiArchiviScuola(
+        ctx.CodMecc, ctx.AnnoScol, Output);
     scrivi(ctx, QStringLiteral("  -- estraiSidiArchiviScuola -- OK"));
     scrivi(ctx, QStringLiteral("  --  DownloadArchivioScuola -- OK"));
     const int esito = DokRighe::Campo(risposta, u"esito").toInt();
@@ -37,10 +47,8 @@ int archivioScuola(const TWSDokDownload::Contesto &ctx, QByteArrayList &Output, 
 int anagrafeAlunni(const TWSDokDownload::Contesto &ctx, QByteArrayList &Output, QByteArrayList &Errori)
 {
     scrivi(ctx, QStringLiteral("Oper : OP_ESTRAI_ANAGRAFE_ALUNNI "));
-    TDokRIOAccessoSidi client(ctx.LogPrincipale, ctx.LogDownload);
-    client.setUtente(ctx.Utente);
-    client.setPassword(ctx.Password);
-    const sidi::Value result = client.estraiSidiAnagrafeAlunni(ctx.CodMecc, ctx.AnnoScol, Output);
+    const sidi::Value result =
+        cliente<TDokRIOAccessoSidi>(ctx)->estraiSidiAnagrafeAlunni(ctx.CodMecc, ctx.AnnoScol, Output);
     scrivi(ctx, QStringLiteral("  --  DownloadAnagrafeAlunni --OK"));
     const sidi::Value &errori = DokRighe::Campo(result, u"errors");
     if (errori.size() == 0)
