@@ -215,7 +215,9 @@ private:
         throw SoapError::fault(code.trimmed(), string.trimmed(), detail.trimmed());
     }
 
-    Value decode(const Type &type, int depth)
+    // owner and property: the structure and property an array belongs to,
+    // whose items the consumer may take.
+    Value decode(const Type &type, int depth, const Type *owner = nullptr, int property = -1)
     {
         if (depth > kMaxValueDepth)
             invalid(QStringLiteral("valori annidati troppo in profondità"));
@@ -229,8 +231,11 @@ private:
             return Value(ownText());
         if (type.isArray()) {
             Value array = Value::array(type);
-            while (nextChild())
-                array.append(decode(*type.element(), depth + 1));
+            while (nextChild()) {
+                Value item = decode(*type.element(), depth + 1);
+                if (!owner || !m_consumer || !m_consumer(*owner, property, item))
+                    array.append(std::move(item));
+            }
             return array;
         }
         Value object = Value::object(type);
@@ -255,7 +260,7 @@ private:
                     slot.append(std::move(item));
                 continue;
             }
-            object.setAt(i, decode(*p.type, depth + 1));
+            object.setAt(i, decode(*p.type, depth + 1, &type, i));
         }
         m_text.clear();
         return object;

@@ -51,11 +51,11 @@ public:
     // sit in memory twice; an answer with href/id references goes through
     // the tree.
     //
-    // A consumer, when given, sees each item of a repeated array property as
-    // soon as it is read (the structure type declaring the property, the
-    // property's index, the item); when it returns true the item was taken
-    // and is not kept in the result, so a long list never sits in memory
-    // whole. Answers read through the tree keep every item.
+    // A consumer, when given, sees each item of an array property as soon as
+    // it is read (the structure type holding the property, the property's
+    // index, the item); when it returns true the item was taken and is not
+    // kept in the result, so a long list never sits in memory whole. Answers
+    // read through the tree keep every item.
     using ItemConsumer = std::function<bool(const Type &owner, int property, Value &item)>;
     static Value readResult(const QByteArray &message, const Operation &operation,
                             const ItemConsumer &consumer = {});

@@ -11,25 +11,173 @@ using sidi::Value;
 
 namespace {
 
-// One row per item of the list: the mapped properties, and the header
-// columns that some lists take from the call instead of the item.
-void riempi(dataset::Table &t, const Value &lista, const sidi::Type &tipo,
-            std::initializer_list<DokRighe::Voce> voci, bool annoDaChiamata, bool meccDaChiamata,
-            const QString &Mecc, const QString &Anno)
+using A = ArchiviSidiWSTrs;
+
+// One packet of the archive: the list of the answer it comes from, its
+// dataset and how an item becomes a row.
+struct Lista
 {
-    DokRighe righe(t, tipo, voci);
-    const int anno = annoDaChiamata ? righe.Colonna("annoScolastico") : -1;
-    const int mecc = meccDaChiamata ? righe.Colonna("codiceDeboleScuola") : -1;
-    for (const Value &item : lista.items()) {
-        t.appendRecord();
-        if (anno >= 0)
-            t.setValue(anno, Anno);
-        if (mecc >= 0)
-            t.setValue(mecc, Mecc);
-        righe.Copia(item);
-        t.post();
+    Lista(const char16_t *nome, dataset::Table tabella, const sidi::Type &tipo,
+          std::initializer_list<DokRighe::Voce> voci, bool annoDaChiamata, bool meccDaChiamata)
+        : proprieta(A::OutputAnagraficaArchivi().indexOf(nome)), t(std::move(tabella)), righe(t, tipo, voci),
+          anno(annoDaChiamata ? righe.Colonna("annoScolastico") : -1),
+          mecc(meccDaChiamata ? righe.Colonna("codiceDeboleScuola") : -1)
+    {
     }
-}
+
+    int proprieta;
+    dataset::Table t;
+    DokRighe righe;
+    // The header columns some lists take from the call instead of the item.
+    int anno;
+    int mecc;
+    // Multi-grade classes: one row per component class, which adds its own columns.
+    std::unique_ptr<DokRighe> componente;
+};
+
+// The eight packets, filled one item at a time as the answer is read.
+class RigheArchivio
+{
+public:
+    RigheArchivio(const QString &Mecc, const QString &Anno) : m_mecc(Mecc), m_anno(Anno)
+    {
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaSediSidi", TNefDati::CreateOutput(4), A::SedeSidi(),
+            std::initializer_list<DokRighe::Voce>{{"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {"codiceForteScuola", "codiceForteScuola"},
+                                                  {"indirizzo", "indirizzo"},
+                                                  {"descr", "descr"},
+                                                  {"codComuneSidi", "codComuneSidi"},
+                                                  {"fax", "fax"},
+                                                  {"Telefono", "telefono"},
+                                                  {"Cap", "cap"},
+                                                  {"codiceSedeSidi", "codiceSede"},
+                                                  {"dataFineValidita", "dataFineValidita", true},
+                                                  {"dataInizioValidita", "dataInizioValidita", true}},
+            true, false));
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaTempoScuola", TNefDati::InitOutputTempoScuolaSidi(), A::TempoScuolaSidi(),
+            std::initializer_list<DokRighe::Voce>{{"OrdineScuola", "ordineScuola"},
+                                                  {"TempoScuola", "tempoScuola"},
+                                                  {"DescrTempoScuola", "descrTempoScuola"}},
+            true, true));
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaFrazioneTemporale", TNefDati::InitOutputFrazioneTemporaleSidi(), A::FrazioneTemporaleSidi(),
+            std::initializer_list<DokRighe::Voce>{{"TipoFrazioneTemporale", "tipoFrazioneTemporale"},
+                                                  {"FrazioneTemporale", "frazioneTemporale"},
+                                                  {"IndicatorePresenzaEsiti", "indicatorePresenzaEsiti"},
+                                                  {"DescrFrazioneTemporale", "descrFrazioneTemporale"}},
+            true, true));
+        // The class layout's other columns have no source in this answer and stay empty.
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaClassiSidi", TNefDati::InitOutputClassiSidi(), A::ClasseSidi(),
+            std::initializer_list<DokRighe::Voce>{{"annoScolastico", "annoScolastico"},
+                                                  {"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {"CodicePluriClasse", "codicePluriclasse"},
+                                                  {"AnnoCronologico", "annoCronologico"},
+                                                  {"Sezione", "sezione"},
+                                                  {"TempoScuola", "tempoScuola"},
+                                                  {"CodiceSedeSidi", "codiceSedeSidi"}},
+            false, false));
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaPluriclassiSidi", TNefDati::InitOutputAnagrafePluriclasse(), A::PluriclasseSidi(),
+            std::initializer_list<DokRighe::Voce>{{"annoScolastico", "annoScolastico"},
+                                                  {"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {"DescrPluriclasse", "descrizione"},
+                                                  {"CodPluriclasse", "codPluriclasseSidi"},
+                                                  {"CodSedeSidi", "codiceSede"}},
+            false, false));
+        m_liste.back()->componente = std::make_unique<DokRighe>(
+            m_liste.back()->t, A::ClasseComponente(),
+            std::initializer_list<DokRighe::Voce>{{"AnnoCronologico", "annoCronologico"}, {"Sezione", "sezione"}});
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaIndirizziSidi", TNefDati::InitOutputIndirizzoSidi(), A::IndirizzoSidi(),
+            std::initializer_list<DokRighe::Voce>{{"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {"ClassificazioneMinisteriale", "classificaz"},
+                                                  {"DescrIndirizzo", "descr"},
+                                                  {"IndirizzoScuola", "codIndSidi"},
+                                                  {"PercorsoDidattico", "percorso"},
+                                                  {"IndirizzoMinisteriale", "indirizzoMinist"}},
+            true, false));
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaTipoInterruzFrequenzaSidi", TNefDati::InitOutputTipoInterruzFrequenza(),
+            A::TipoInterruzioneFrequenzaSidi(),
+            std::initializer_list<DokRighe::Voce>{{"annoScolastico", "annoSco"},
+                                                  {"FasciaEtaFin", "fasciaEtaFin"},
+                                                  {"CodiceInterruzione", "codiceInterruzione"},
+                                                  {"FasciaEtaIni", "fasciaEtaIni"},
+                                                  {"StatoAlunno", "statoAlunno"},
+                                                  {"DescrInterruzione", "descrInterruzione"}},
+            false, true));
+        m_liste.push_back(std::make_unique<Lista>(
+            u"listaIndirizzoMinisteriale", TNefDati::InitOutputIndirizzoMinisteriale(),
+            A::IndirizzoMinisterialeSidi(),
+            std::initializer_list<DokRighe::Voce>{{"ClassificazioneMinisteriale", "classificazioneMinisteriale"},
+                                                  {"TipoIstituto", "tipoIstituto"},
+                                                  {"DescrIndirizzoMinisteriale", "descrIndirizzoMinisteriale"},
+                                                  {"CodPiaora", "codPiaora"},
+                                                  {"DurataAnni", "durataAnni"},
+                                                  {"IndirizzoMinisteriale", "indirizzoMinisteriale"},
+                                                  {"CodCon", "codCon"},
+                                                  {"Settore", "settore"},
+                                                  {"AnnoCorso", "annoCorso"}},
+            true, true));
+    }
+
+    // The rows of one item of the answer's list number proprieta; false
+    // when that property is no list of the archive.
+    bool Aggiungi(int proprieta, const Value &item)
+    {
+        for (const auto &l : m_liste) {
+            if (l->proprieta != proprieta)
+                continue;
+            if (!l->componente) {
+                riga(*l, item, nullptr);
+            } else {
+                // A multi-grade class without components gives no row.
+                for (const Value &c : DokRighe::Campo(item, u"classiComponenti").items())
+                    riga(*l, item, &c);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Every item of the lists an answer still holds.
+    void AggiungiRisposta(const Value &risposta)
+    {
+        for (const auto &l : m_liste) {
+            for (const Value &item : DokRighe::Campo(risposta, A::OutputAnagraficaArchivi().properties()[l->proprieta].name).items())
+                Aggiungi(l->proprieta, item);
+        }
+    }
+
+    QByteArrayList Pacchetti() const
+    {
+        QByteArrayList out;
+        for (const auto &l : m_liste)
+            out.append(l->t.toPacket());
+        return out;
+    }
+
+private:
+    void riga(Lista &l, const Value &item, const Value *componente)
+    {
+        l.t.appendRecord();
+        if (l.anno >= 0)
+            l.t.setValue(l.anno, m_anno);
+        if (l.mecc >= 0)
+            l.t.setValue(l.mecc, m_mecc);
+        l.righe.Copia(item);
+        if (componente)
+            l.componente->Copia(*componente);
+        l.t.post();
+    }
+
+    QString m_mecc;
+    QString m_anno;
+    std::vector<std::unique_ptr<Lista>> m_liste;
+};
 
 } // namespace
 
@@ -48,119 +196,15 @@ Value TDokRIODownloadArchiviScuola::estraiSidiArchiviScuola(const QString &Mecc,
                                                             QByteArrayList &Output)
 {
     PreparaDownload(nullptr, Mecc, Anno);
-    const Value risposta = Invoke(ArchiviSidiWSTrs::estraiAnagraficaArchivi(), {FHeaderOp});
+    // Items become rows as they are read; the packets are kept only for esito 1.
+    RigheArchivio righe(Mecc, Anno);
+    const sidi::Type &tipo = A::OutputAnagraficaArchivi();
+    Value risposta = Invoke(A::estraiAnagraficaArchivi(), {FHeaderOp}, {},
+                            [&](const sidi::Type &owner, int proprieta, Value &item) {
+                                return &owner == &tipo && righe.Aggiungi(proprieta, item);
+                            });
+    righe.AggiungiRisposta(risposta);
     if (DokRighe::Campo(risposta, u"esito").toInt() == 1)
-        Output = Pacchetti(risposta, Mecc, Anno);
+        Output = righe.Pacchetti();
     return risposta;
-}
-
-QByteArrayList TDokRIODownloadArchiviScuola::Pacchetti(const Value &risposta, const QString &Mecc,
-                                                       const QString &Anno)
-{
-    using A = ArchiviSidiWSTrs;
-    auto lista = [&risposta](const char16_t *nome) -> const Value & { return DokRighe::Campo(risposta, nome); };
-    QByteArrayList out;
-
-    dataset::Table sedi = TNefDati::CreateOutput(4);
-    riempi(sedi, lista(u"listaSediSidi"), A::SedeSidi(),
-           {{"codiceDeboleScuola", "codiceDeboleScuola"},
-            {"codiceForteScuola", "codiceForteScuola"},
-            {"indirizzo", "indirizzo"},
-            {"descr", "descr"},
-            {"codComuneSidi", "codComuneSidi"},
-            {"fax", "fax"},
-            {"Telefono", "telefono"},
-            {"Cap", "cap"},
-            {"codiceSedeSidi", "codiceSede"},
-            {"dataFineValidita", "dataFineValidita", true},
-            {"dataInizioValidita", "dataInizioValidita", true}},
-           true, false, Mecc, Anno);
-    out.append(sedi.toPacket());
-
-    dataset::Table tempi = TNefDati::InitOutputTempoScuolaSidi();
-    riempi(tempi, lista(u"listaTempoScuola"), A::TempoScuolaSidi(),
-           {{"OrdineScuola", "ordineScuola"}, {"TempoScuola", "tempoScuola"}, {"DescrTempoScuola", "descrTempoScuola"}},
-           true, true, Mecc, Anno);
-    out.append(tempi.toPacket());
-
-    dataset::Table frazioni = TNefDati::InitOutputFrazioneTemporaleSidi();
-    riempi(frazioni, lista(u"listaFrazioneTemporale"), A::FrazioneTemporaleSidi(),
-           {{"TipoFrazioneTemporale", "tipoFrazioneTemporale"},
-            {"FrazioneTemporale", "frazioneTemporale"},
-            {"IndicatorePresenzaEsiti", "indicatorePresenzaEsiti"},
-            {"DescrFrazioneTemporale", "descrFrazioneTemporale"}},
-           true, true, Mecc, Anno);
-    out.append(frazioni.toPacket());
-
-    // The class layout's other columns have no source in this answer and stay empty.
-    dataset::Table classi = TNefDati::InitOutputClassiSidi();
-    riempi(classi, lista(u"listaClassiSidi"), A::ClasseSidi(),
-           {{"annoScolastico", "annoScolastico"},
-            {"codiceDeboleScuola", "codiceDeboleScuola"},
-            {"CodicePluriClasse", "codicePluriclasse"},
-            {"AnnoCronologico", "annoCronologico"},
-            {"Sezione", "sezione"},
-            {"TempoScuola", "tempoScuola"},
-            {"CodiceSedeSidi", "codiceSedeSidi"}},
-           false, false, Mecc, Anno);
-    out.append(classi.toPacket());
-
-    // One row per component class; a multi-grade class without components has none.
-    dataset::Table pluri = TNefDati::InitOutputAnagrafePluriclasse();
-    {
-        DokRighe pluriclasse(pluri, A::PluriclasseSidi(),
-                             {{"annoScolastico", "annoScolastico"},
-                              {"codiceDeboleScuola", "codiceDeboleScuola"},
-                              {"DescrPluriclasse", "descrizione"},
-                              {"CodPluriclasse", "codPluriclasseSidi"},
-                              {"CodSedeSidi", "codiceSede"}});
-        DokRighe componente(pluri, A::ClasseComponente(),
-                            {{"AnnoCronologico", "annoCronologico"}, {"Sezione", "sezione"}});
-        for (const Value &p : lista(u"listaPluriclassiSidi").items()) {
-            for (const Value &c : DokRighe::Campo(p, u"classiComponenti").items()) {
-                pluri.appendRecord();
-                pluriclasse.Copia(p);
-                componente.Copia(c);
-                pluri.post();
-            }
-        }
-    }
-    out.append(pluri.toPacket());
-
-    dataset::Table indirizzi = TNefDati::InitOutputIndirizzoSidi();
-    riempi(indirizzi, lista(u"listaIndirizziSidi"), A::IndirizzoSidi(),
-           {{"codiceDeboleScuola", "codiceDeboleScuola"},
-            {"ClassificazioneMinisteriale", "classificaz"},
-            {"DescrIndirizzo", "descr"},
-            {"IndirizzoScuola", "codIndSidi"},
-            {"PercorsoDidattico", "percorso"},
-            {"IndirizzoMinisteriale", "indirizzoMinist"}},
-           true, false, Mecc, Anno);
-    out.append(indirizzi.toPacket());
-
-    dataset::Table interruzioni = TNefDati::InitOutputTipoInterruzFrequenza();
-    riempi(interruzioni, lista(u"listaTipoInterruzFrequenzaSidi"), A::TipoInterruzioneFrequenzaSidi(),
-           {{"annoScolastico", "annoSco"},
-            {"FasciaEtaFin", "fasciaEtaFin"},
-            {"CodiceInterruzione", "codiceInterruzione"},
-            {"FasciaEtaIni", "fasciaEtaIni"},
-            {"StatoAlunno", "statoAlunno"},
-            {"DescrInterruzione", "descrInterruzione"}},
-           false, true, Mecc, Anno);
-    out.append(interruzioni.toPacket());
-
-    dataset::Table ministeriali = TNefDati::InitOutputIndirizzoMinisteriale();
-    riempi(ministeriali, lista(u"listaIndirizzoMinisteriale"), A::IndirizzoMinisterialeSidi(),
-           {{"ClassificazioneMinisteriale", "classificazioneMinisteriale"},
-            {"TipoIstituto", "tipoIstituto"},
-            {"DescrIndirizzoMinisteriale", "descrIndirizzoMinisteriale"},
-            {"CodPiaora", "codPiaora"},
-            {"DurataAnni", "durataAnni"},
-            {"IndirizzoMinisteriale", "indirizzoMinisteriale"},
-            {"CodCon", "codCon"},
-            {"Settore", "settore"},
-            {"AnnoCorso", "annoCorso"}},
-           true, true, Mecc, Anno);
-    out.append(ministeriali.toPacket());
-    return out;
 }

@@ -17,13 +17,11 @@ public:
     QString IndirizzoServizio() const override;
 
     // One call for the school and year. With esito 1, Output gets the eight
-    // packets (Pacchetti); otherwise it is left as it was. Returns SIDI's
-    // answer (an OutputAnagraficaArchivi).
+    // packets, in the order of the download: sites, school times, time
+    // fractions, classes, multi-grade classes (one row per component class),
+    // study addresses, interruption types, ministerial addresses; otherwise it
+    // is left as it was. Returns SIDI's answer (an OutputAnagraficaArchivi)
+    // without its lists, which go into the rows as they are read. A code that
+    // is no number ends the call with the dataset's error.
     sidi::Value estraiSidiArchiviScuola(const QString &Mecc, const QString &Anno, QByteArrayList &Output);
-
-    // The eight packets of an answer, in the order of the download: sites,
-    // school times, time fractions, classes, multi-grade classes (one row per
-    // component class), study addresses, interruption types, ministerial
-    // addresses. Throws the dataset's error for a code that is no number.
-    static QByteArrayList Pacchetti(const sidi::Value &risposta, const QString &Mecc, const QString &Anno);
 };

@@ -69,6 +69,7 @@ private slots:
     void rpcRequestShape();
     void answersDecodeAlike_data();
     void answersDecodeAlike();
+    void encodedArrayItemsTakenAsRead();
     void headerTakesNamespaceOfCalledPort();
     void documentLiteral();
     void documentLiteralAnswer();
@@ -206,6 +207,22 @@ void TestSidiCodec::answersDecodeAlike()
     QCOMPARE(decoder.result(leggiModalitaOperativaScuola()), expectedEsito());
     // Read in one pass, without the tree, it is the same answer.
     QCOMPARE(SoapDecoder::readResult(message, leggiModalitaOperativaScuola()), expectedEsito());
+}
+
+void TestSidiCodec::encodedArrayItemsTakenAsRead()
+{
+    const QByteArray bytes = SoapEncoder::response(leggiModalitaOperativaScuola(), kNs, expectedEsito());
+    QStringList presi;
+    const Value letto = SoapDecoder::readResult(bytes, leggiModalitaOperativaScuola(),
+                                                [&](const Type &owner, int property, Value &item) {
+                                                    if (owner.properties()[property].name != u"listaMessaggi")
+                                                        return false;
+                                                    presi << item.get(u"descr").toString();
+                                                    return true;
+                                                });
+    QCOMPARE(presi, QStringList{"Scuola in gestione SIDI"});
+    QCOMPARE(letto.get(u"listaMessaggi"), Value::array(ArrayOfMessaggioBean()));
+    QCOMPARE(letto.get(u"annoScolastico").toString(), QStringLiteral("2016"));
 }
 
 void TestSidiCodec::headerTakesNamespaceOfCalledPort()
