@@ -2,6 +2,7 @@
 // TWSDokDownload against the simulator over HTTPS: the packets and their
 // mapping, business failures, faults.
 #include "TDokWS.h"
+#include "TDokWSRIO.h"
 #include "TNefConfig.h"
 #include "TNefDati.h"
 #include "TWSDokDownload.h"
@@ -50,6 +51,7 @@ private slots:
     void archiveWithEmptyListsGivesEightEmptyPackets();
     void archiveMapping_data();
     void archiveMapping();
+    void archiveReadAlikeWithReferences();
     void archiveBusinessFailure();
     void archiveOtherOutcomeFails();
     void registryRows_data();
@@ -185,6 +187,21 @@ void TestGatewayDownload::archiveMapping()
         QCOMPARE(dataset::Table::fromPacket(out[i]).recordCount(), righe[i]);
     const dataset::Table t = dataset::Table::fromPacket(out[pacchetto]);
     QCOMPARE(t.recordAt(riga).value(colonna), atteso);
+}
+
+void TestGatewayDownload::archiveReadAlikeWithReferences()
+{
+    QByteArrayList inline_, riferimenti, errori;
+    QCOMPARE(scarica(100, kScuola, inline_, errori), 1);
+    // The same answer sent as href/id multi-references is read through the tree.
+    m_sim->setMultiReference(true);
+    const int esito = scarica(100, kScuola, riferimenti, errori);
+    m_sim->setMultiReference(false);
+    QCOMPARE(esito, 1);
+    QFile risposta(TDokWSRIO::FileRisposta(QStringLiteral("estraiAnagraficaArchivi")));
+    QVERIFY(risposta.open(QIODevice::ReadOnly));
+    QVERIFY(risposta.readAll().contains("href=\"#"));
+    QCOMPARE(riferimenti, inline_);
 }
 
 void TestGatewayDownload::archiveBusinessFailure()
