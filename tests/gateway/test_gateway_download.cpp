@@ -7,7 +7,9 @@
 #include "TNefDati.h"
 #include "TWSDokDownload.h"
 
+#include <AccessoSidiWSTrs.h>
 #include <SidiConfig.h>
+#include <TDokRioBase.h>
 #include <SidiSimulator.h>
 #include <SoapError.h>
 #include <Table.h>
@@ -58,6 +60,7 @@ private slots:
     void registryRows();
     void registryMapping();
     void registryErrorsBecomeMessages();
+    void simulatorServesAccessArchives();
     void faultsEndTheCall_data();
     void faultsEndTheCall();
 
@@ -319,6 +322,35 @@ void TestGatewayDownload::registryErrorsBecomeMessages()
         for (const char *vuota : {"Tipo", "Area", "codice"})
             QVERIFY(m.recordAt(i).isNull(QString::fromLatin1(vuota)));
     }
+}
+
+void TestGatewayDownload::simulatorServesAccessArchives()
+{
+    // The access port's other operation, which the gateway does not call,
+    // answers from the same store under its own property names.
+    using sidi::AccessoSidiWSTrs;
+    using sidi::Value;
+    sidi::TDokRioBase client;
+    client.setURL(sidi::SidiConfig::current().serviceAddress(AccessoSidiWSTrs::port().portName));
+    client.setUtente(QStringLiteral("demo"));
+    client.setPassword(QStringLiteral("demo"));
+    auto chiedi = [&](const QString &scuola) {
+        Value filtro = Value::object(AccessoSidiWSTrs::Filtro());
+        filtro.set(u"codiceDebole", Value(scuola)).set(u"fornitore", Value("NORV")).set(u"annoScolastico", Value(kAnno));
+        Value richiesta = Value::object(AccessoSidiWSTrs::estraiSidiArchiviScuolaElement());
+        richiesta.set(u"filtro", filtro);
+        return client.Invoke(AccessoSidiWSTrs::estraiSidiArchiviScuola(), {richiesta}).get(u"result");
+    };
+    const Value r = chiedi(kScuola);
+    QVERIFY(!r.has(u"errors"));
+    QCOMPARE(r.get(u"codiceForteScuola").toString(), QStringLiteral("RMIC81200F"));
+    QCOMPARE(r.get(u"arrSedeSidi").size(), 2);
+    QCOMPARE(r.get(u"arrSedeSidi").item(0).get(u"descrSede").toString(), QStringLiteral("Sede centrale"));
+    QCOMPARE(r.get(u"arrSedeSidi").item(0).get(u"dataIni").toString(), QStringLiteral("20200901"));
+    QCOMPARE(r.get(u"arrClassiSidi").item(1).get(u"codicePluriClasse").toString(), QStringLiteral("9001"));
+    QCOMPARE(r.get(u"arrIndirizzoSidi").item(0).get(u"indirizzoScuola").toString(), QStringLiteral("77"));
+    QCOMPARE(r.get(u"arrIndirizzoMinisteriale").item(0).get(u"durataAnni").toString(), QStringLiteral("5"));
+    QCOMPARE(chiedi(QStringLiteral("ERRIC00000")).get(u"errors").size(), 2);
 }
 
 void TestGatewayDownload::faultsEndTheCall_data()
