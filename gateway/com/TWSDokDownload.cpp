@@ -69,7 +69,6 @@ int anagrafeAlunni(const TWSDokDownload::Contesto &ctx, QByteArrayList &Output, 
 
 const QList<TWSDokDownload::Operazione> &TWSDokDownload::Operazioni()
 {
-    // Codes without a routine are known but not run by this version.
     static const QList<Operazione> tabella = {
         {100, "OP_ESTRAI_ARCHIVIO_SCUOLA", archivioScuola},
         {101, "OP_ESTRAI_ANAGRAFE_ALUNNI", anagrafeAlunni},
@@ -91,10 +90,5 @@ TWSDokDownload::TWSDokDownload(int Oper, TNefLog *logPrincipale, TNefLog *logDow
 
 int TWSDokDownload::Download(QByteArrayList &Output, QByteArrayList &Errori)
 {
-    if (!m_op->Esegui) {
-        throw TNefErrore(QStringLiteral("Operazione %1 (%2) non disponibile in questa versione di YbAppDokSrv")
-                             .arg(m_op->Codice)
-                             .arg(QString::fromLatin1(m_op->Costante)));
-    }
     return m_op->Esegui(m_ctx, Output, Errori);
 }
