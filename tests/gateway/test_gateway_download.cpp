@@ -1,6 +1,8 @@
 // The downloads of the gateway (school archives and pupil registry) run by
 // TWSDokDownload against the simulator over HTTPS: the packets and their
 // mapping, business failures, faults.
+#include "TDokRIOAlunno.h"
+#include "TDokRIOClasse.h"
 #include "TDokWS.h"
 #include "TDokWSRIO.h"
 #include "TNefConfig.h"
@@ -61,6 +63,7 @@ private slots:
     void registryMapping();
     void registryErrorsBecomeMessages();
     void simulatorServesAccessArchives();
+    void downloadsShowWhatWasInserted();
     void faultsEndTheCall_data();
     void faultsEndTheCall();
 
@@ -351,6 +354,66 @@ void TestGatewayDownload::simulatorServesAccessArchives()
     QCOMPARE(r.get(u"arrIndirizzoSidi").item(0).get(u"indirizzoScuola").toString(), QStringLiteral("77"));
     QCOMPARE(r.get(u"arrIndirizzoMinisteriale").item(0).get(u"durataAnni").toString(), QStringLiteral("5"));
     QCOMPARE(chiedi(QStringLiteral("ERRIC00000")).get(u"errors").size(), 2);
+}
+
+void TestGatewayDownload::downloadsShowWhatWasInserted()
+{
+    // A class and a pupil of it inserted through the management ports, in a
+    // school SIDI held nothing of, then both downloads.
+    const QString scuola = QStringLiteral("RMIC00INS0");
+    auto riga = [](const QList<std::pair<QString, QString>> &colonne) {
+        dataset::Table t;
+        QVariantList valori;
+        for (const auto &[nome, valore] : colonne) {
+            t.addField(nome, dataset::FieldType::String, 100);
+            valori << valore;
+        }
+        t.append(valori);
+        t.first();
+        return t;
+    };
+    dataset::Table classe = riga({{"AnnoScolastico", kAnno}, {"codiceDeboleScuola", scuola}, {"CodiceSedeSidiOLD", "3"},
+                                  {"AnnoCronologico", "4"}, {"Sezione", "C"}, {"TempoScuola", "30"}});
+    dataset::Table outClasse = TNefDati::CreateOutput(6);
+    TDokRIOClasse c(nullptr, nullptr);
+    c.setUtente(QStringLiteral("demo"));
+    c.setPassword(QStringLiteral("demo"));
+    QCOMPARE(c.RicInsClasse(classe, outClasse).get(u"esito").toInt(), 1);
+
+    dataset::Table alunno = riga({{"AnnoScolastico", kAnno}, {"CodiceDeboleScuola", scuola}, {"CodAlunnoSIDI", ""},
+                                  {"StatoAlunno", "F"}, {"CodFiscale", "NRIANN10E43H501Z"}, {"Cognome", "NERI"},
+                                  {"Nome", "ANNA"}, {"Sesso", "F"}, {"DataNascita", "03/05/2010"},
+                                  {"ComuneNascita", "H501"}, {"ComuneResidenza", "H501"}, {"StatoEsteroNascita", ""},
+                                  {"LuogoEsteroNascita", ""}, {"PrimaCittadinanza", "200"}, {"SecondaCittadinanza", ""},
+                                  {"Indirizzo", "VIA ROMA 1"}, {"CAP", "00185"}, {"TipologiaStatoAlunno", ""},
+                                  {"DataEvento", ""}, {"CodSedeSIDI", "3"}, {"AnnoCronologico", "4"}, {"Sezione", "C"},
+                                  {"CodIndirizzoSIDI", ""}, {"FlagEsameIdoneita", "N"}, {"NumOreSett", "30"},
+                                  {"CodPianoStudio", ""}});
+    dataset::Table outAlunno = TNefDati::CreateOutput(9);
+    TDokRIOAlunno a(nullptr, nullptr);
+    a.setUtente(QStringLiteral("demo"));
+    a.setPassword(QStringLiteral("demo"));
+    QCOMPARE(a.ModInsAlunno(alunno, outAlunno).get(u"esito").toInt(), 1);
+    outAlunno.first();
+    const int codice = outAlunno.asInteger(QStringLiteral("CodAlunnoSIDI"));
+    QVERIFY(codice > 0);
+
+    QByteArrayList out, errori;
+    QCOMPARE(scarica(101, scuola, out, errori), 1);
+    const dataset::Table anagrafe = dataset::Table::fromPacket(out.value(0));
+    QCOMPARE(anagrafe.recordCount(), 1);
+    const dataset::Record r = anagrafe.recordAt(1);
+    QCOMPARE(r.asInteger(QStringLiteral("CodAlunnoSidi")), codice);
+    QCOMPARE(r.asString(QStringLiteral("Cognome")), QStringLiteral("NERI"));
+    QCOMPARE(r.value(QStringLiteral("DataNascita")), QVariant(QDate(2010, 5, 3)));
+    QCOMPARE(r.value(QStringLiteral("AnnoCronologico")), QVariant(4));
+    QCOMPARE(r.value(QStringLiteral("CodiceSedeSidi")), QVariant(3));
+
+    QCOMPARE(scarica(100, scuola, out, errori), 1);
+    const dataset::Table classi = dataset::Table::fromPacket(out.value(3));
+    QCOMPARE(classi.recordCount(), 1);
+    QCOMPARE(classi.recordAt(1).asString(QStringLiteral("Sezione")), QStringLiteral("C"));
+    QCOMPARE(classi.recordAt(1).value(QStringLiteral("TempoScuola")), QVariant(30));
 }
 
 void TestGatewayDownload::faultsEndTheCall_data()
