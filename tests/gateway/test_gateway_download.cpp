@@ -1,6 +1,7 @@
 // The downloads of the gateway (school archives and pupil registry) run by
 // TWSDokDownload against the simulator over HTTPS: the packets and their
 // mapping, business failures, faults.
+#include "TabellaRiga.h"
 #include "TDokRIOAlunno.h"
 #include "TDokRIOClasse.h"
 #include "TDokWS.h"
@@ -361,18 +362,7 @@ void TestGatewayDownload::downloadsShowWhatWasInserted()
     // A class and a pupil of it inserted through the management ports, in a
     // school SIDI held nothing of, then both downloads.
     const QString scuola = QStringLiteral("RMIC00INS0");
-    auto riga = [](const QList<std::pair<QString, QString>> &colonne) {
-        dataset::Table t;
-        QVariantList valori;
-        for (const auto &[nome, valore] : colonne) {
-            t.addField(nome, dataset::FieldType::String, 100);
-            valori << valore;
-        }
-        t.append(valori);
-        t.first();
-        return t;
-    };
-    dataset::Table classe = riga({{"AnnoScolastico", kAnno}, {"codiceDeboleScuola", scuola}, {"CodiceSedeSidiOLD", "3"},
+    dataset::Table classe = tabellaRiga({{"AnnoScolastico", kAnno}, {"codiceDeboleScuola", scuola}, {"CodiceSedeSidiOLD", "3"},
                                   {"AnnoCronologico", "4"}, {"Sezione", "C"}, {"TempoScuola", "30"}});
     dataset::Table outClasse = TNefDati::CreateOutput(6);
     TDokRIOClasse c(nullptr, nullptr);
@@ -380,7 +370,7 @@ void TestGatewayDownload::downloadsShowWhatWasInserted()
     c.setPassword(QStringLiteral("demo"));
     QCOMPARE(c.RicInsClasse(classe, outClasse).get(u"esito").toInt(), 1);
 
-    dataset::Table alunno = riga({{"AnnoScolastico", kAnno}, {"CodiceDeboleScuola", scuola}, {"CodAlunnoSIDI", ""},
+    dataset::Table alunno = tabellaRiga({{"AnnoScolastico", kAnno}, {"CodiceDeboleScuola", scuola}, {"CodAlunnoSIDI", ""},
                                   {"StatoAlunno", "F"}, {"CodFiscale", "NRIANN10E43H501Z"}, {"Cognome", "NERI"},
                                   {"Nome", "ANNA"}, {"Sesso", "F"}, {"DataNascita", "03/05/2010"},
                                   {"ComuneNascita", "H501"}, {"ComuneResidenza", "H501"}, {"StatoEsteroNascita", ""},

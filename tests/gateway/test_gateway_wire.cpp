@@ -6,6 +6,7 @@
 // An expected file holds the SOAPAction line, then the envelope. {TNS} stands
 // for the port's target namespace as the simulator serves it, {TYPES} for its
 // types namespace (the target namespace followed by "types/").
+#include "TabellaRiga.h"
 #include "TDokRIOAccessoSidi.h"
 #include "TDokRIOAlunno.h"
 #include "TDokRIODownloadArchiviScuola.h"
@@ -32,20 +33,6 @@
 
 namespace {
 
-// A table of text columns, one row.
-dataset::Table riga(const QList<std::pair<QString, QString>> &colonne)
-{
-    dataset::Table t;
-    QVariantList valori;
-    for (const auto &[nome, valore] : colonne) {
-        t.addField(nome, dataset::FieldType::String, 100);
-        valori << valore;
-    }
-    t.append(valori);
-    t.first();
-    return t;
-}
-
 template <typename Client>
 std::unique_ptr<Client> client()
 {
@@ -70,7 +57,7 @@ const QList<Caso> &casi()
         {"utility", "UtilitySidiWSTrs", "leggiModalitaOperativaScuola",
          "utility_leggiModalitaOperativaScuola.xml",
          [] {
-             dataset::Table in = riga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
+             dataset::Table in = tabellaRiga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
                                        {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")}});
              dataset::Table out = TNefDati::CreateOutput(1);
              client<TDokRIOUtility>()->leggiModalitaOperativaScuola(in, out);
@@ -78,7 +65,7 @@ const QList<Caso> &casi()
         // Found by no description in an empty store, so inserted.
         {"sede", "GestioneSedeSidiWSTrs", "inserisciSede", "sede_inserisciSede.xml",
          [] {
-             dataset::Table in = riga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
+             dataset::Table in = tabellaRiga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
                                        {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")},
                                        {QStringLiteral("codiceSedeSidi"), QString()},
                                        {QStringLiteral("descr"), QStringLiteral("Succursale")},
@@ -94,7 +81,7 @@ const QList<Caso> &casi()
          }},
         {"indirizzo", "GestioneIndirizzoSidiWSTrs", "inserisciIndirizzo", "indirizzo_inserisciIndirizzo.xml",
          [] {
-             dataset::Table in = riga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
+             dataset::Table in = tabellaRiga({{QStringLiteral("annoScolastico"), QStringLiteral("2021")},
                                        {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")},
                                        {QStringLiteral("CodCorsoSIDI"), QString()},
                                        {QStringLiteral("Descrizione"), QStringLiteral("Liceo linguistico")},
@@ -106,7 +93,7 @@ const QList<Caso> &casi()
          }},
         {"classe", "GestioneClasseSidiWSTrs", "inserisciClasse", "classe_inserisciClasse.xml",
          [] {
-             dataset::Table in = riga({{QStringLiteral("AnnoScolastico"), QStringLiteral("2021")},
+             dataset::Table in = tabellaRiga({{QStringLiteral("AnnoScolastico"), QStringLiteral("2021")},
                                        {QStringLiteral("codiceDeboleScuola"), QStringLiteral("RMIC81200X")},
                                        {QStringLiteral("CodiceSedeSidiOLD"), QStringLiteral("3")},
                                        {QStringLiteral("AnnoCronologico"), QStringLiteral("1")},
@@ -118,7 +105,7 @@ const QList<Caso> &casi()
         // A pupil SIDI does not know, in state F: found by no one, inserted.
         {"alunno", "GestioneAlunnoSidiWSTrs", "inserisciAlunno", "alunno_inserisciAlunno.xml",
          [] {
-             dataset::Table in = riga({{QStringLiteral("AnnoScolastico"), QStringLiteral("2021")},
+             dataset::Table in = tabellaRiga({{QStringLiteral("AnnoScolastico"), QStringLiteral("2021")},
                                        {QStringLiteral("CodiceDeboleScuola"), QStringLiteral("RMIC81200X")},
                                        {QStringLiteral("CodAlunnoSIDI"), QString()},
                                        {QStringLiteral("StatoAlunno"), QStringLiteral("F")},
