@@ -93,9 +93,11 @@ private:
 Value TDokRIOAccessoSidi::estraiSidiAnagrafeAlunni(const QString &Mecc, const QString &Anno, QByteArrayList &Output)
 {
     Value richiesta = Value::object(AccessoSidiWSTrs::estraiSidiAnagrafeAlunniElement());
-    // Pupil, section and year of course are left out: the whole school.
+    // Pupil, section and year of course stay empty texts: the whole school.
     Value filtro = Value::object(AccessoSidiWSTrs::FiltroSidiAnagrafeAlunni());
     PreparaDownload(&filtro, Mecc, Anno);
+    for (const char16_t *vuota : {u"codiceFiscaleAlunno", u"sezione", u"annoCorso"})
+        filtro.set(vuota, Value(QString()));
     richiesta.set(u"theFiltro", filtro);
 
     // Each class becomes rows as soon as it is read, so that the school's
