@@ -67,7 +67,9 @@ Value SimArchiviHandler::answer(const sidi::Operation &, const QList<Value> &par
     Value out = Value::object(A::OutputAnagraficaArchivi());
     Value errori = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
     Value messaggi = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
-    if (school.startsWith(QLatin1String("ESITO")) && school.size() > 5 && school.at(5).isDigit()) {
+    if (school.startsWith(QLatin1String("SENZAESITO"))) {
+        // An answer that says nothing, not even its outcome.
+    } else if (school.startsWith(QLatin1String("ESITO")) && school.size() > 5 && school.at(5).isDigit()) {
         out.set(u"esito", Value(qint32(school.at(5).digitValue())));
     } else if (school.startsWith(QLatin1String("ERR"))) {
         out.set(u"esito", Value(qint32(0)));

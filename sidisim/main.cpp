@@ -29,7 +29,8 @@ sites, classes, multi-grade classes, study addresses, and the school's
 AccessoSidiWSTrsSoapHttpPort, document/literal (estraiSidiAnagrafeAlunni: the
 classes with their pupils; estraiSidiArchiviScuola). A school code starting with
 "ERR" gives esito 0 with errors and a message (archives) or two texts in
-"errors" (access); "ESITO" and a digit gives that esito alone (archives).
+"errors" (access); "ESITO" and a digit gives that esito alone, "SENZAESITO" no
+esito at all (archives).
 
 When it is ready it prints its base URL (for example http://127.0.0.1:40123) as
 the first line on standard output, then serves until it is stopped.

@@ -35,7 +35,10 @@ int archivioScuola(const TWSDokDownload::Contesto &ctx, QByteArrayList &Output, 
         ctx.CodMecc, ctx.AnnoScol, Output);
     scrivi(ctx, QStringLiteral("  -- estraiSidiArchiviScuola -- OK"));
     scrivi(ctx, QStringLiteral("  --  DownloadArchivioScuola -- OK"));
-    const int esito = DokRighe::Campo(risposta, u"esito").toInt();
+    bool ok = false;
+    const int esito = DokRighe::Campo(risposta, u"esito").toInt(&ok);
+    if (!ok)
+        throw TNefErrore(QStringLiteral("Risposta di SIDI senza esito valido"));
     if (esito == 0) {
         dataset::Table messaggi = TNefDati::CreateMessaggi();
         TWSDokEsegui::AggiungiMessaggi(risposta, messaggi);

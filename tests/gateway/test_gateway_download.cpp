@@ -246,6 +246,14 @@ void TestGatewayDownload::archiveOtherOutcomeFails()
     }
     QVERIFY(out.isEmpty());
     QCOMPARE(dataset::Table::fromPacket(o.ListaMessaggi()).recordCount(), 0);
+    // An answer without an outcome is no business failure either.
+    try {
+        o.Download(100, QStringLiteral("SENZAESITO"), kAnno, out);
+        QFAIL("nessun errore");
+    } catch (const std::exception &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Risposta di SIDI senza esito valido"));
+    }
+    QVERIFY(out.isEmpty());
 }
 
 void TestGatewayDownload::registryRows_data()
