@@ -354,6 +354,15 @@ int main(int argc, char *argv[])
                 std::printf("scarico %s: picco di memoria del server oltre la residente di partenza: %ld kB = %.1f x la "
                             "risposta (obiettivo: <= 5); per uno scarico vuoto: %ld kB\n",
                             sc.nome, picco - prima, (picco - prima) / kbRisposta, piccoVuoto);
+                // The same download again: what every download of this size
+                // costs once the server's heap has grown for the first one.
+                const long prima2 = rssKb(pid);
+                azzeraPicco(pid);
+                QByteArrayList out2;
+                server.Download(sc.oper, kScuolaGrande, anno, out2);
+                const long picco2 = piccoKb(pid) - prima2;
+                std::printf("scarico %s: lo stesso scarico una seconda volta: picco %ld kB = %.1f x la risposta\n",
+                            sc.nome, picco2, picco2 / kbRisposta);
             } else {
                 std::printf("scarico %s: picco di memoria del server %ld kB (partenza %ld kB; azzeramento del picco non "
                             "disponibile)\n", sc.nome, picco, prima);
