@@ -1,72 +1,68 @@
 #include "TDokRIOAlunno.h"
 
-#include "TNefDati.h"
+#include "TDokRIOCampi.h"
 #include "TNefLog.h"
 
 #include <GestioneAlunnoSidiWSTrs.h>
 #include <SidiConfig.h>
-
-#include <span>
 
 using sidi::GestioneAlunnoSidiWSTrs;
 using sidi::Value;
 
 namespace {
 
-struct Colonna
-{
-    const char *colonna;
-    const char16_t *proprieta;
-    bool data;
-};
-
 // Input column to Alunno property, in the order the request is filled.
-constexpr Colonna kAlunno[] = {
-    {"CodiceDeboleScuola", u"codiceDeboleScuola", false},
-    {"AnnoScolastico", u"annoScolastico", false},
-    {"CodFiscale", u"codiceFiscale", false},
-    {"Cognome", u"cognome", false},
-    {"Nome", u"nome", false},
-    {"Sesso", u"sesso", false},
-    {"DataNascita", u"dataNascita", true},
-    {"ComuneNascita", u"comuneNascita", false},
-    {"ComuneResidenza", u"comuneResidenza", false},
-    {"StatoEsteroNascita", u"statoEsteroNascita", false},
-    {"LuogoEsteroNascita", u"luogoStatoEsteroNascita", false},
-    {"PrimaCittadinanza", u"primaCittadinanza", false},
-    {"SecondaCittadinanza", u"secondaCittadinanza", false},
-    {"Indirizzo", u"indirizzoResidenza", false},
-    {"CAP", u"capResidenza", false},
-    {"TipologiaStatoAlunno", u"tipologiaStatoAlunno", false},
-    {"DataEvento", u"dataEvento", true},
-    {"CodSedeSIDI", u"codiceSedeSidi", false},
-    {"AnnoCronologico", u"annoCronologico", false},
-    {"Sezione", u"sezione", false},
-    {"CodIndirizzoSIDI", u"codIndirizzoSidi", false},
-    {"FlagEsameIdoneita", u"flagEsameIdoneita", false},
-    {"NumOreSett", u"numOreSett", false},
-    {"CodPianoStudio", u"codPianoStudio", false},
-};
+const QList<TDokRIOCampo> &campiAlunno()
+{
+    static const QList<TDokRIOCampo> campi = {
+        {u"codiceDeboleScuola", "CodiceDeboleScuola"},
+        {u"annoScolastico", "AnnoScolastico"},
+        {u"codiceFiscale", "CodFiscale"},
+        {u"cognome", "Cognome"},
+        {u"nome", "Nome"},
+        {u"sesso", "Sesso"},
+        {u"dataNascita", "DataNascita", TDokRIOCampo::Data},
+        {u"comuneNascita", "ComuneNascita"},
+        {u"comuneResidenza", "ComuneResidenza"},
+        {u"statoEsteroNascita", "StatoEsteroNascita"},
+        {u"luogoStatoEsteroNascita", "LuogoEsteroNascita"},
+        {u"primaCittadinanza", "PrimaCittadinanza"},
+        {u"secondaCittadinanza", "SecondaCittadinanza"},
+        {u"indirizzoResidenza", "Indirizzo"},
+        {u"capResidenza", "CAP"},
+        {u"tipologiaStatoAlunno", "TipologiaStatoAlunno"},
+        {u"dataEvento", "DataEvento", TDokRIOCampo::Data},
+        {u"codiceSedeSidi", "CodSedeSIDI"},
+        {u"annoCronologico", "AnnoCronologico"},
+        {u"sezione", "Sezione"},
+        {u"codIndirizzoSidi", "CodIndirizzoSIDI"},
+        {u"flagEsameIdoneita", "FlagEsameIdoneita"},
+        {u"numOreSett", "NumOreSett"},
+        {u"codPianoStudio", "CodPianoStudio"},
+    };
+    return campi;
+}
 
 // The output row of a pupil takes the same columns back from its AlunnoSidi,
 // plus what only SIDI knows.
-constexpr Colonna kSoloSidi[] = {
-    {"CodAlunnoSIDI", u"codAlunno", false},
-    {"ScuolaSIDI", u"codiceForteScuola", false},
-    {"StatoSOGEI", u"statoSogei", false},
-    {"FlagS2F", u"flagS2F", false},
-    {"StatoAlunno", u"statoAlunno", false},
-    {"CodClasseArticolata", u"codArticolazione", false},
-};
+const QList<TDokRIOCampo> &campiRiga()
+{
+    static const QList<TDokRIOCampo> campi = campiAlunno() + QList<TDokRIOCampo>{
+        {u"codAlunno", "CodAlunnoSIDI"},
+        {u"codiceForteScuola", "ScuolaSIDI"},
+        {u"statoSogei", "StatoSOGEI"},
+        {u"flagS2F", "FlagS2F"},
+        {u"statoAlunno", "StatoAlunno"},
+        {u"codArticolazione", "CodClasseArticolata"},
+    };
+    return campi;
+}
 
 const QString kCodAlunnoSIDI = QStringLiteral("CodAlunnoSIDI");
 const QString kCodFiscale = QStringLiteral("CodFiscale");
 const QString kStatoAlunno = QStringLiteral("StatoAlunno");
 
-bool riuscita(const Value &risposta)
-{
-    return risposta.get(u"esito").toInt() == 1;
-}
+using TDokRIOCampi::Riuscito;
 
 } // namespace
 
@@ -90,8 +86,8 @@ void TDokRIOAlunno::ImpostaHeader(dataset::Table &cds)
 QStringList TDokRIOAlunno::ColonneTesto()
 {
     QStringList c;
-    for (const Colonna &k : kAlunno) {
-        if (!k.data)
+    for (const TDokRIOCampo &k : campiAlunno()) {
+        if (k.tipo != TDokRIOCampo::Data)
             c << QString::fromLatin1(k.colonna);
     }
     return c;
@@ -100,8 +96,8 @@ QStringList TDokRIOAlunno::ColonneTesto()
 QStringList TDokRIOAlunno::ColonneData()
 {
     QStringList c;
-    for (const Colonna &k : kAlunno) {
-        if (k.data)
+    for (const TDokRIOCampo &k : campiAlunno()) {
+        if (k.tipo == TDokRIOCampo::Data)
             c << QString::fromLatin1(k.colonna);
     }
     return c;
@@ -115,24 +111,12 @@ void TDokRIOAlunno::Scrivi(const QString &riga) const
 
 Value TDokRIOAlunno::Alunno(const dataset::Table &cds) const
 {
-    Value a = Value::object(GestioneAlunnoSidiWSTrs::Alunno());
-    for (const Colonna &k : kAlunno) {
-        const QString colonna = QString::fromLatin1(k.colonna);
-        a.set(k.proprieta, Value(k.data ? Data(cds, colonna) : Testo(cds, colonna)));
-    }
-    return a;
+    return TDokRIOCampi::Richiesta(GestioneAlunnoSidiWSTrs::Alunno(), cds, campiAlunno());
 }
 
 void TDokRIOAlunno::AggiungiAlunno(const Value &alunnoSidi, dataset::Table &cdsOutput)
 {
-    cdsOutput.appendRecord();
-    for (const auto &tabella : {std::span<const Colonna>(kAlunno), std::span<const Colonna>(kSoloSidi)}) {
-        for (const Colonna &k : tabella) {
-            const QString testo = alunnoSidi.get(k.proprieta).toString();
-            cdsOutput.setValue(QString::fromLatin1(k.colonna), k.data ? TNefDati::StrToDate(testo) : QVariant(testo));
-        }
-    }
-    cdsOutput.post();
+    TDokRIOCampi::Riga(cdsOutput, alunnoSidi, campiRiga());
 }
 
 Value TDokRIOAlunno::Modifica(dataset::Table &cdsInput, dataset::Table &cdsOutput, const QString &codAlunnoSidi)
@@ -142,7 +126,7 @@ Value TDokRIOAlunno::Modifica(dataset::Table &cdsInput, dataset::Table &cdsOutpu
     FInputModificaAlunno.set(u"codAlunnoSidi", Value(codAlunnoSidi));
     FInputModificaAlunno.set(u"statoAlunno", Value(Testo(cdsInput, kStatoAlunno)));
     const Value risposta = Invoke(GestioneAlunnoSidiWSTrs::modificaAlunno(), {FHeaderOp, FInputModificaAlunno});
-    if (riuscita(risposta))
+    if (Riuscito(risposta))
         AggiungiAlunno(risposta.get(u"alunnoSidi"), cdsOutput);
     return risposta;
 }
@@ -153,7 +137,7 @@ Value TDokRIOAlunno::Inserisci(dataset::Table &cdsInput, dataset::Table &cdsOutp
     FInputInserisciAlunno = Value::object(GestioneAlunnoSidiWSTrs::InputInserisciAlunno());
     FInputInserisciAlunno.set(u"alunno", Alunno(cdsInput));
     const Value inserito = Invoke(GestioneAlunnoSidiWSTrs::inserisciAlunno(), {FHeaderOp, FInputInserisciAlunno});
-    if (!riuscita(inserito))
+    if (!Riuscito(inserito))
         return inserito;
     AggiungiAlunno(inserito.get(u"alunnoSidi"), cdsOutput);
     // A pupil in state "F" is complete as inserted; any other state is set
@@ -179,7 +163,7 @@ Value TDokRIOAlunno::ModInsAlunno(dataset::Table &cdsInput, dataset::Table &cdsO
         Scrivi(QStringLiteral("ricercaAlunno as=%1").arg(anno));
         const Value ricerca = Invoke(GestioneAlunnoSidiWSTrs::ricercaAlunno(), {FHeaderOp, FInputRicercaAlunno});
         // A code SIDI does not know is a pupil to insert.
-        if (!riuscita(ricerca))
+        if (!Riuscito(ricerca))
             return Inserisci(cdsInput, cdsOutput);
         const Value trovati = ricerca.get(u"listaAlunni");
         if (trovati.size() > 0) {
@@ -194,7 +178,7 @@ Value TDokRIOAlunno::ModInsAlunno(dataset::Table &cdsInput, dataset::Table &cdsO
 
     FInputRicercaAlunno.set(u"codiceFiscale", Value(Testo(cdsInput, kCodFiscale)));
     const Value ricerca = Invoke(GestioneAlunnoSidiWSTrs::ricercaAlunno(), {FHeaderOp, FInputRicercaAlunno});
-    if (!riuscita(ricerca))
+    if (!Riuscito(ricerca))
         return ricerca;
     const Value trovati = ricerca.get(u"listaAlunni");
     if (trovati.size() == 0)
@@ -209,7 +193,7 @@ Value TDokRIOAlunno::PresaInCarico(dataset::Table &cdsInput, dataset::Table &cds
     FInputPresaInCarico = Value::object(GestioneAlunnoSidiWSTrs::InputPresaInCarico());
     FInputPresaInCarico.set(u"alunno", Alunno(cdsInput));
     const Value risposta = Invoke(GestioneAlunnoSidiWSTrs::presaInCarico(), {FHeaderOp, FInputPresaInCarico});
-    if (riuscita(risposta))
+    if (Riuscito(risposta))
         AggiungiAlunno(risposta.get(u"alunnoSidi"), cdsOutput);
     return risposta;
 }

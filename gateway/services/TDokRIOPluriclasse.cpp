@@ -1,5 +1,7 @@
 #include "TDokRIOPluriclasse.h"
 
+#include "TDokRIOCampi.h"
+
 #include <GestionePluriclasseWSTrs.h>
 #include <SidiConfig.h>
 
@@ -16,10 +18,7 @@ const QString kDescrizione = QStringLiteral("Descrizione");
 const QString kAnnoCronologico = QStringLiteral("AnnoCronologico");
 const QString kSezione = QStringLiteral("Sezione");
 
-bool riuscita(const Value &risposta)
-{
-    return risposta.get(u"esito").toInt() == 1;
-}
+using TDokRIOCampi::Riuscito;
 
 } // namespace
 
@@ -86,7 +85,7 @@ Value TDokRIOPluriclasse::Modifica(dataset::Table &cdsInput, dataset::Table &cds
     FInputModificaCPlurilasse.set(u"pluriclasse", Pluriclasse(cdsInput));
     const Value risposta =
         Invoke(GestionePluriclasseWSTrs::modificaPluriclasse(), {FHeaderOp, FInputModificaCPlurilasse});
-    if (riuscita(risposta))
+    if (Riuscito(risposta))
         AggiungiRighe(risposta.get(u"pluriclasseSidi"), cdsOutput);
     return risposta;
 }
@@ -99,7 +98,7 @@ Value TDokRIOPluriclasse::Inserisci(dataset::Table &cdsInput, dataset::Table &cd
     FInputInserisciPluriClasse.set(u"pluriclasse", Pluriclasse(cdsInput));
     const Value risposta =
         Invoke(GestionePluriclasseWSTrs::inserisciPluriclasse(), {FHeaderOp, FInputInserisciPluriClasse});
-    if (riuscita(risposta))
+    if (Riuscito(risposta))
         AggiungiRighe(risposta.get(u"pluriclasseSidi"), cdsOutput);
     return risposta;
 }
@@ -119,14 +118,14 @@ Value TDokRIOPluriclasse::ModInsPluriclasse(dataset::Table &cdsInput, dataset::T
         const Value ricerca =
             Invoke(GestionePluriclasseWSTrs::ricercaPluriclasse(), {FHeaderOp, FInputRicercaPluriClasse});
         // An unknown code is not inserted: the search's answer stands.
-        if (!riuscita(ricerca))
+        if (!Riuscito(ricerca))
             return ricerca;
         return Modifica(cdsInput, cdsOutput, Testo(cdsInput, kCodPluriclasse));
     }
 
     FInputRicercaPluriClasse.set(u"descrPluriclasse", Value(Testo(cdsInput, kDescrizione).trimmed()));
     const Value ricerca = Invoke(GestionePluriclasseWSTrs::ricercaPluriclasse(), {FHeaderOp, FInputRicercaPluriClasse});
-    if (!riuscita(ricerca))
+    if (!Riuscito(ricerca))
         return ricerca;
     const Value trovate = ricerca.get(u"listaPluriclassiSidi");
     if (trovate.size() == 0)
