@@ -4,6 +4,7 @@
 // records SIDI stored before a failure reported in the message list; then the
 // same through real processes (doksrv-call and the object's client, each with
 // its YbAppDokSrv, and sidisim).
+#include "SimulatoreInProcesso.h"
 #include "GatewayProcessi.h"
 #include "TDokRIOAlunno.h"
 #include "TNefConfig.h"
@@ -136,12 +137,6 @@ private:
 void TestGatewayAlunni::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QString tmp = m_dir.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    m_ini = m_dir.filePath(QStringLiteral("YbAppDokSrv.ini"));
-    TNefConfig::Init(m_ini);
-
     sidisim::SimFixture f = sidisim::SimFixture::defaults();
     f.school(kScuola).pupils.append(QJsonObject{{"codAlunno", kNoto}, {"codiceFiscale", kCfNoto},
                                                 {"cognome", "ROSSI"}, {"codiceDeboleScuola", kScuola},
@@ -156,12 +151,10 @@ void TestGatewayAlunni::initTestCase()
                                                            {"annoScolastico", "2021"}, {"codiceSede", "12"},
                                                            {"codiceDeboleScuola", kScuola},
                                                            {"classiComponenti", componenti}});
-    m_sim = std::make_unique<sidisim::SidiSimulator>(f);
-    sidisim::SidiSimulator::Options tls;
-    tls.https = true;
-    tls.certDir = m_dir.filePath(QStringLiteral("cert"));
-    m_sim->start(tls);
-    sidi::SidiConfig::setCurrent(m_sim->config());
+    SimulatoreInProcesso ambiente;
+    ambiente.avvia(m_dir.path(), f);
+    m_ini = ambiente.ini;
+    m_sim = std::move(ambiente.sim);
 
     QFile pw(m_gw.file(QStringLiteral("password")));
     QVERIFY(pw.open(QIODevice::WriteOnly));

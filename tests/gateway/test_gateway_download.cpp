@@ -1,6 +1,7 @@
 // The downloads of the gateway (school archives and pupil registry) run by
 // TWSDokDownload against the simulator over HTTPS: the packets and their
 // mapping, business failures, faults.
+#include "SimulatoreInProcesso.h"
 #include "TabellaRiga.h"
 #include "TDokRIOAlunno.h"
 #include "TDokRIOClasse.h"
@@ -79,8 +80,6 @@ private:
 void TestGatewayDownload::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-    TNefConfig::Init(m_dir.filePath(QStringLiteral("YbAppDokSrv.ini")));
     sidisim::SimFixture fixture = sidisim::SimFixture::fromFile(
         qEnvironmentVariable("SIDILINK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/gateway/download.json"));
     // Two classes of 20 and 22 pupils, stored interleaved: the registry
@@ -91,12 +90,9 @@ void TestGatewayDownload::initTestCase()
         grande.pupils.append(i < 40 ? alunno(i + 1, i % 2 ? "2" : "1", "A") : alunno(i + 1, "2", "A"));
     // Classes without pupils.
     fixture.school(QStringLiteral("RMEE00000E")).classes = {classe("1", "A"), classe("1", "B")};
-    m_sim = std::make_unique<sidisim::SidiSimulator>(fixture);
-    sidisim::SidiSimulator::Options tls;
-    tls.https = true;
-    tls.certDir = m_dir.filePath(QStringLiteral("cert"));
-    m_sim->start(tls);
-    sidi::SidiConfig::setCurrent(m_sim->config());
+    SimulatoreInProcesso ambiente;
+    ambiente.avvia(m_dir.path(), fixture);
+    m_sim = std::move(ambiente.sim);
 }
 
 void TestGatewayDownload::init()

@@ -2,6 +2,7 @@
 // and the SIDI clients, against the simulator over HTTPS: what each operation
 // asks SIDI and in which order, what it writes back, what a fault in the
 // middle does, and input that never reaches SIDI.
+#include "SimulatoreInProcesso.h"
 #include "TNefConfig.h"
 #include "TNefDati.h"
 #include "TWSDokEsegui.h"
@@ -165,17 +166,10 @@ private:
 void TestGatewayGestione::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QString tmp = m_dir.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    m_ini = m_dir.filePath(QStringLiteral("YbAppDokSrv.ini"));
-    TNefConfig::Init(m_ini);
-    m_sim = std::make_unique<sidisim::SidiSimulator>();
-    sidisim::SidiSimulator::Options tls;
-    tls.https = true;
-    tls.certDir = m_dir.filePath(QStringLiteral("cert"));
-    m_sim->start(tls);
-    sidi::SidiConfig::setCurrent(m_sim->config());
+    SimulatoreInProcesso ambiente;
+    ambiente.avvia(m_dir.path());
+    m_ini = ambiente.ini;
+    m_sim = std::move(ambiente.sim);
 }
 
 void TestGatewayGestione::init()

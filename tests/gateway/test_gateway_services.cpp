@@ -1,5 +1,6 @@
 // Configuration, proxy password scrambling, log files and the gateway's SOAP
 // client against the simulator over real HTTP(S).
+#include "SimulatoreInProcesso.h"
 #include "TDokRIOUtility.h"
 #include "TNefConfig.h"
 #include "TNefDati.h"
@@ -69,21 +70,14 @@ private:
 void TestGatewayServices::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_tmp = m_dir.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(m_tmp);
-    qputenv("TMPDIR", QFile::encodeName(m_tmp));
-    m_ini = m_dir.filePath(QStringLiteral("YbAppDokSrv.ini"));
-    TNefConfig::Init(m_ini);
-
     sidisim::SimFixture fixture = sidisim::SimFixture::defaults();
     fixture.users.insert(QStringLiteral("Società"), QStringLiteral("pàss"));
     fixture.bookingCodes.insert(QStringLiteral("RMIC81200X"), QStringLiteral("A1B2C"));
-    m_sim = std::make_unique<sidisim::SidiSimulator>(fixture);
-    sidisim::SidiSimulator::Options tls;
-    tls.https = true;
-    tls.certDir = m_dir.filePath(QStringLiteral("cert"));
-    m_sim->start(tls);
-    sidi::SidiConfig::setCurrent(m_sim->config());
+    SimulatoreInProcesso ambiente;
+    ambiente.avvia(m_dir.path(), fixture);
+    m_tmp = ambiente.tmp;
+    m_ini = ambiente.ini;
+    m_sim = std::move(ambiente.sim);
 }
 
 void TestGatewayServices::init()

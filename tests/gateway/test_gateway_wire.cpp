@@ -6,6 +6,7 @@
 // An expected file holds the SOAPAction line, then the envelope. {TNS} stands
 // for the port's target namespace as the simulator serves it, {TYPES} for its
 // types namespace (the target namespace followed by "types/").
+#include "SimulatoreInProcesso.h"
 #include "TabellaRiga.h"
 #include "TDokRIOAccessoSidi.h"
 #include "TDokRIOAlunno.h"
@@ -251,14 +252,9 @@ private:
 void TestGatewayWire::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-    TNefConfig::Init(m_dir.filePath(QStringLiteral("YbAppDokSrv.ini")));
-    m_sim = std::make_unique<sidisim::SidiSimulator>(sidisim::SimFixture::defaults());
-    sidisim::SidiSimulator::Options tls;
-    tls.https = true;
-    tls.certDir = m_dir.filePath(QStringLiteral("cert"));
-    m_sim->start(tls);
-    sidi::SidiConfig::setCurrent(m_sim->config());
+    SimulatoreInProcesso ambiente;
+    ambiente.avvia(m_dir.path());
+    m_sim = std::move(ambiente.sim);
 }
 
 void TestGatewayWire::richiesta_data()
