@@ -12,15 +12,6 @@ using sidi::Value;
 
 namespace {
 
-Value messaggio(const char *area, const char *codice, const QString &descr)
-{
-    Value m = Value::object(sidi::EsitoBean::MessaggioBean());
-    m.set(u"area", Value(area));
-    m.set(u"codice", Value(codice));
-    m.set(u"descr", Value(descr));
-    return m;
-}
-
 // A list of the store read into the archive type, with the school's codes
 // and the year where a record does not carry them.
 Value lista(const QList<QJsonObject> &records, const sidi::Type &arrayType, const QString &school,
@@ -64,6 +55,9 @@ Value SimArchiviHandler::answer(const sidi::Operation &, const QList<Value> &par
         throw SimFault(QStringLiteral("SOAP-ENV:Client"), QStringLiteral("Codice scuola non indicato"));
 
     using A = ArchiviSidiWSTrs;
+    if (auto no = SimRecords::schoolFailure(A::OutputAnagraficaArchivi(), school, call.user, QStringLiteral("ARCHIVI"),
+                                                QStringLiteral("Archivi della scuola non estratti")))
+        return *no;
     Value out = Value::object(A::OutputAnagraficaArchivi());
     Value errori = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
     Value messaggi = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
@@ -71,11 +65,6 @@ Value SimArchiviHandler::answer(const sidi::Operation &, const QList<Value> &par
         // An answer that says nothing, not even its outcome.
     } else if (school.startsWith(QLatin1String("ESITO")) && school.size() > 5 && school.at(5).isDigit()) {
         out.set(u"esito", Value(qint32(school.at(5).digitValue())));
-    } else if (school.startsWith(QLatin1String("ERR"))) {
-        out.set(u"esito", Value(qint32(0)));
-        errori.append(messaggio("SCUOLA", "E001", QStringLiteral("Scuola %1 non censita in SIDI").arg(school)));
-        errori.append(messaggio("UTENTE", "E002", QStringLiteral("Utente %1 non abilitato").arg(call.user)));
-        messaggi.append(messaggio("ARCHIVI", "M001", QStringLiteral("Archivi della scuola non estratti")));
     } else {
         const SimSchool &s = call.fixture.school(school);
         const QString strong = s.strongCode.isEmpty() ? school : s.strongCode;

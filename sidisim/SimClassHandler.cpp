@@ -61,7 +61,7 @@ Value SimClassHandler::answer(const sidi::Operation &op, const QList<Value> &par
         throw SimFault(QStringLiteral("SOAP-ENV:Client"), QStringLiteral("classeAula non indicata"));
     const Value given = withClass ? aula : input;
     const QString school = checkCall(parameters.value(0), "A2", text(given, u"codiceDeboleScuola"));
-    if (const auto no = schoolFailure(*op.output.type, school, call.user))
+    if (const auto no = SimRecords::schoolFailure(*op.output.type, school, call.user))
         return *no;
     SimSchool &store = call.fixture.school(school);
     const QString strong = store.strongCode.isEmpty() ? school : store.strongCode;

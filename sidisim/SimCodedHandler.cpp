@@ -35,7 +35,7 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
         school = text(input, &op == m.ricerca ? m.searchSchool : u"codiceDeboleScuola");
     }
     school = checkCall(parameters.value(0), m.flow, school);
-    if (const auto no = schoolFailure(*op.output.type, school, call.user))
+    if (const auto no = SimRecords::schoolFailure(*op.output.type, school, call.user))
         return *no;
     SimSchool &store = call.fixture.school(school);
     QList<QJsonObject> &records = store.*m.records;

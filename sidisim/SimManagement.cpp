@@ -52,22 +52,4 @@ QString newCode(SimFixture &fixture, const QList<QJsonObject> &records, const QS
     }
 }
 
-std::optional<Value> schoolFailure(const Type &outputType, const QString &school, const QString &user)
-{
-    if (!school.startsWith(QLatin1String("ERR")))
-        return std::nullopt;
-    Value out = SimRecords::failure(outputType, QStringLiteral("SCUOLA"), QStringLiteral("E001"),
-                                    QStringLiteral("Scuola %1 non censita in SIDI").arg(school),
-                                    QStringLiteral("Operazione non eseguita"));
-    // A second error, so that a caller has an order to keep.
-    Value errors = out.get(u"listaErrori");
-    Value second = Value::object(*errors.type()->element());
-    second.set(u"area", Value("UTENTE"));
-    second.set(u"codice", Value("E002"));
-    second.set(u"descr", Value(QStringLiteral("Utente %1 non abilitato").arg(user)));
-    errors.append(second);
-    out.set(u"listaErrori", errors);
-    return out;
-}
-
 } // namespace sidisim::management

@@ -9,8 +9,7 @@
 namespace sidisim {
 
 // What the handlers of the site, study-address and class ports share beyond
-// SimRecords: the checks a strict peer makes on every call, the store's codes,
-// and the answer to a school SIDI refuses.
+// SimRecords: the checks a strict peer makes on every call and the store's codes.
 namespace management {
 
 // Faults unless the header is there with the supplier and the given flow code,
@@ -27,11 +26,6 @@ sidi::Value asSidi(const sidi::Type &type, const QJsonObject &record, const QStr
 
 // A new numeric SIDI code that no record of the list has under property.
 QString newCode(SimFixture &fixture, const QList<QJsonObject> &records, const QString &property);
-
-// The answer for a school whose code starts with "ERR": esito 0, two errors
-// and one message. Empty when the school is an ordinary one.
-std::optional<sidi::Value> schoolFailure(const sidi::Type &outputType, const QString &school,
-                                         const QString &user);
 
 } // namespace management
 

@@ -116,4 +116,29 @@ QString SimRecords::text(const Value &value, QStringView property)
     return value.get(property).toString().trimmed();
 }
 
+std::optional<Value> SimRecords::schoolFailure(const Type &outputType, const QString &school, const QString &user,
+                                               const QString &messageArea, const QString &message)
+{
+    if (!school.startsWith(QLatin1String("ERR")))
+        return std::nullopt;
+    Value out = outcome(outputType, 0);
+    const Type &list = *out.get(u"listaErrori").type();
+    auto entry = [&list](const QString &area, const char *code, const QString &descr) {
+        Value m = Value::object(*list.element());
+        m.set(u"area", Value(area));
+        m.set(u"codice", Value(code));
+        m.set(u"descr", Value(descr));
+        return m;
+    };
+    // Two errors, so that a caller has an order to keep.
+    Value errors = Value::array(list);
+    errors.append(entry(QStringLiteral("SCUOLA"), "E001", QStringLiteral("Scuola %1 non censita in SIDI").arg(school)));
+    errors.append(entry(QStringLiteral("UTENTE"), "E002", QStringLiteral("Utente %1 non abilitato").arg(user)));
+    Value messages = Value::array(list);
+    messages.append(entry(messageArea, "M001", message));
+    out.set(u"listaErrori", errors);
+    out.set(u"listaMessaggi", messages);
+    return out;
+}
+
 } // namespace sidisim

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace sidisim {
 
 // Between the store's records (JSON objects keyed by property name) and the
@@ -26,6 +28,14 @@ struct SimRecords
     // An answer with esito 0 and one error (and, when given, one message).
     static sidi::Value failure(const sidi::Type &outputType, const QString &area, const QString &code,
                                const QString &error, const QString &message = QString());
+
+    // The answer for a school whose code starts with "ERR": esito 0, two
+    // errors and one message (of the port's area), the order a caller has to
+    // keep. Empty for an ordinary school.
+    static std::optional<sidi::Value> schoolFailure(const sidi::Type &outputType, const QString &school,
+                                                    const QString &user,
+                                                    const QString &messageArea = QStringLiteral("SCUOLA"),
+                                                    const QString &message = QStringLiteral("Operazione non eseguita"));
 
     // The text of a property of a request, blanks around it dropped.
     static QString text(const sidi::Value &value, QStringView property);

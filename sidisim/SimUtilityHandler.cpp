@@ -1,27 +1,14 @@
 #include "SimUtilityHandler.h"
 
 #include "SimBookingCodeHandler.h"
+#include "SimRecords.h"
 
-#include <EsitoBean.h>
 #include <UtilitySidiWSTrs.h>
 
 namespace sidisim {
 
 using sidi::UtilitySidiWSTrs;
 using sidi::Value;
-
-namespace {
-
-Value messaggio(const char *area, const char *codice, const QString &descr)
-{
-    Value m = Value::object(sidi::EsitoBean::MessaggioBean());
-    m.set(u"area", Value(area));
-    m.set(u"codice", Value(codice));
-    m.set(u"descr", Value(descr));
-    return m;
-}
-
-} // namespace
 
 const sidi::Port &SimUtilityHandler::port() const
 {
@@ -44,17 +31,12 @@ Value SimUtilityHandler::answer(const sidi::Operation &, const QList<Value> &par
     if (school.isEmpty())
         throw SimFault(QStringLiteral("SOAP-ENV:Client"), QStringLiteral("Codice scuola non indicato"));
 
-    Value out = Value::object(UtilitySidiWSTrs::ModOpeScuolaEsito());
-    Value errori = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
-    Value messaggi = Value::array(sidi::EsitoBean::ArrayOfMessaggioBean());
+    const auto no = SimRecords::schoolFailure(UtilitySidiWSTrs::ModOpeScuolaEsito(), school, call.user,
+                                                   QStringLiteral("UTILITY"), QStringLiteral("Modalità operativa non letta"));
+    Value out = no ? *no : SimRecords::success(UtilitySidiWSTrs::ModOpeScuolaEsito());
     out.set(u"annoScolastico", Value(year));
     out.set(u"codiceDeboleScuola", Value(school));
-    if (school.startsWith(QLatin1String("ERR"))) {
-        out.set(u"esito", Value(qint32(0)));
-        errori.append(messaggio("SCUOLA", "E001", QStringLiteral("Scuola %1 non censita in SIDI").arg(school)));
-        errori.append(messaggio("UTENTE", "E002", QStringLiteral("Utente %1 non abilitato").arg(call.user)));
-        messaggi.append(messaggio("UTILITY", "M001", QStringLiteral("Modalità operativa non letta")));
-    } else {
+    if (!no) {
         const auto it = call.fixture.bookingCodes.constFind(school);
         const QString booking = it != call.fixture.bookingCodes.constEnd()
                                     ? *it
@@ -68,8 +50,6 @@ Value SimUtilityHandler::answer(const sidi::Operation &, const QList<Value> &par
         out.set(u"gestioneTrasmissione",
                 Value(order != QLatin1String("AA") && order != QLatin1String("1A")));
     }
-    out.set(u"listaErrori", errori);
-    out.set(u"listaMessaggi", messaggi);
     return out;
 }
 
