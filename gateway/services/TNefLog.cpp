@@ -58,9 +58,13 @@ void TNefLog::ScriviLog(const QString &Msg)
         FLogFile.flush();
         LogWrites = 0;
     }
-    const QString riga = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh.mm.ss"))
-                         + QStringLiteral(": ") + Msg + QLatin1Char('\n');
-    FLogFile.write(riga.toUtf8());
+    const qint64 secondo = QDateTime::currentSecsSinceEpoch();
+    if (secondo != m_secondo) {
+        m_secondo = secondo;
+        m_prefisso = QDateTime::fromSecsSinceEpoch(secondo).toString(QStringLiteral("dd-MM-yyyy hh.mm.ss"))
+                     + QStringLiteral(": ");
+    }
+    FLogFile.write((m_prefisso + Msg + QLatin1Char('\n')).toUtf8());
 }
 
 void TNefLog::ScriviRiga(const dataset::Table &cds, int recNo)

@@ -50,4 +50,8 @@ private:
     QString FDir;
     int LogWrites = 0;
     bool m_active = false;
+    // The timestamp of the second being written: a download logs tens of
+    // thousands of lines, and formatting the local time is most of a line's cost.
+    qint64 m_secondo = -1;
+    QString m_prefisso;
 };
