@@ -3,15 +3,16 @@
 #include "TNefDati.h"
 #include "TNefErrore.h"
 
-DokRighe::DokRighe(dataset::Table &tabella, const sidi::Type &tipo, std::initializer_list<Voce> voci)
+DokRighe::DokRighe(dataset::Table &tabella, const sidi::Type &tipo, std::initializer_list<TDokRIOCampo> voci)
     : m_tabella(tabella)
 {
-    for (const Voce &v : voci) {
-        const int p = tipo.indexOf(QString::fromLatin1(v.proprieta));
+    for (const TDokRIOCampo &v : voci) {
+        const QStringView proprieta(v.proprieta);
+        const int p = tipo.indexOf(proprieta);
         // A name that is in neither table is a slip of this code, not SIDI's.
         if (p < 0)
-            throw TNefErrore(QStringLiteral("Proprietà %1 assente nel tipo %2").arg(QLatin1String(v.proprieta), tipo.name()));
-        m_indici.append({Colonna(v.colonna), p, v.data});
+            throw TNefErrore(QStringLiteral("Proprietà %1 assente nel tipo %2").arg(proprieta.toString(), tipo.name()));
+        m_indici.append({Colonna(v.colonna), p, v.tipo == TDokRIOCampo::Data});
     }
 }
 

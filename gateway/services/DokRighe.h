@@ -8,20 +8,27 @@
 
 #include <initializer_list>
 
+// How a property of a SIDI request or answer meets a column of the gateway's
+// datasets, for the tables that map one onto the other.
+struct TDokRIOCampo
+{
+    enum Tipo {
+        Testo,     // as text
+        Rifilato,  // as text without the blanks around it (requests only)
+        Data,      // request: "yyyymmdd" or empty; answer: StrToDate
+    };
+    const char16_t *proprieta;
+    const char *colonna;
+    Tipo tipo = Testo;
+};
+
 // Rows of a gateway dataset filled from SIDI's structures: which property
 // goes into which column, looked up once per list rather than once per value,
 // since a registry answer carries tens of thousands of them.
 class DokRighe
 {
 public:
-    struct Voce
-    {
-        const char *colonna;
-        const char *proprieta;
-        bool data = false;  // a SIDI date text, read with StrToDate
-    };
-
-    DokRighe(dataset::Table &tabella, const sidi::Type &tipo, std::initializer_list<Voce> voci);
+    DokRighe(dataset::Table &tabella, const sidi::Type &tipo, std::initializer_list<TDokRIOCampo> voci);
 
     // The property of a structure without copying it; nil when it is not there.
     static const sidi::Value &Campo(const sidi::Value &struttura, QStringView proprieta);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DokRighe.h"
 #include "TDokWSRIO.h"
 #include "TNefDati.h"
 
@@ -7,20 +8,6 @@
 #include <Table.h>
 
 #include <QList>
-
-// How a property of a SIDI request or answer meets a column of the gateway's
-// datasets, for the tables that map one onto the other.
-struct TDokRIOCampo
-{
-    enum Tipo {
-        Testo,     // as text
-        Rifilato,  // as text without the blanks around it (requests only)
-        Data,      // request: "yyyymmdd" or empty; answer: StrToDate
-    };
-    const char16_t *proprieta;
-    const char *colonna;
-    Tipo tipo = Testo;
-};
 
 namespace TDokRIOCampi {
 

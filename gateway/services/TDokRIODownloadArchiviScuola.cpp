@@ -18,7 +18,7 @@ using A = ArchiviSidiWSTrs;
 struct Lista
 {
     Lista(const char16_t *nome, dataset::Table tabella, const sidi::Type &tipo,
-          std::initializer_list<DokRighe::Voce> voci, bool annoDaChiamata, bool meccDaChiamata)
+          std::initializer_list<TDokRIOCampo> voci, bool annoDaChiamata, bool meccDaChiamata)
         : proprieta(A::OutputAnagraficaArchivi().indexOf(nome)), t(std::move(tabella)), righe(t, tipo, voci),
           anno(annoDaChiamata ? righe.Colonna("annoScolastico") : -1),
           mecc(meccDaChiamata ? righe.Colonna("codiceDeboleScuola") : -1)
@@ -43,84 +43,84 @@ public:
     {
         m_liste.push_back(std::make_unique<Lista>(
             u"listaSediSidi", TNefDati::CreateOutput(4), A::SedeSidi(),
-            std::initializer_list<DokRighe::Voce>{{"codiceDeboleScuola", "codiceDeboleScuola"},
-                                                  {"codiceForteScuola", "codiceForteScuola"},
-                                                  {"indirizzo", "indirizzo"},
-                                                  {"descr", "descr"},
-                                                  {"codComuneSidi", "codComuneSidi"},
-                                                  {"fax", "fax"},
-                                                  {"Telefono", "telefono"},
-                                                  {"Cap", "cap"},
-                                                  {"codiceSedeSidi", "codiceSede"},
-                                                  {"dataFineValidita", "dataFineValidita", true},
-                                                  {"dataInizioValidita", "dataInizioValidita", true}},
+            std::initializer_list<TDokRIOCampo>{{u"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {u"codiceForteScuola", "codiceForteScuola"},
+                                                  {u"indirizzo", "indirizzo"},
+                                                  {u"descr", "descr"},
+                                                  {u"codComuneSidi", "codComuneSidi"},
+                                                  {u"fax", "fax"},
+                                                  {u"telefono", "Telefono"},
+                                                  {u"cap", "Cap"},
+                                                  {u"codiceSede", "codiceSedeSidi"},
+                                                  {u"dataFineValidita", "dataFineValidita", TDokRIOCampo::Data},
+                                                  {u"dataInizioValidita", "dataInizioValidita", TDokRIOCampo::Data}},
             true, false));
         m_liste.push_back(std::make_unique<Lista>(
             u"listaTempoScuola", TNefDati::InitOutputTempoScuolaSidi(), A::TempoScuolaSidi(),
-            std::initializer_list<DokRighe::Voce>{{"OrdineScuola", "ordineScuola"},
-                                                  {"TempoScuola", "tempoScuola"},
-                                                  {"DescrTempoScuola", "descrTempoScuola"}},
+            std::initializer_list<TDokRIOCampo>{{u"ordineScuola", "OrdineScuola"},
+                                                  {u"tempoScuola", "TempoScuola"},
+                                                  {u"descrTempoScuola", "DescrTempoScuola"}},
             true, true));
         m_liste.push_back(std::make_unique<Lista>(
             u"listaFrazioneTemporale", TNefDati::InitOutputFrazioneTemporaleSidi(), A::FrazioneTemporaleSidi(),
-            std::initializer_list<DokRighe::Voce>{{"TipoFrazioneTemporale", "tipoFrazioneTemporale"},
-                                                  {"FrazioneTemporale", "frazioneTemporale"},
-                                                  {"IndicatorePresenzaEsiti", "indicatorePresenzaEsiti"},
-                                                  {"DescrFrazioneTemporale", "descrFrazioneTemporale"}},
+            std::initializer_list<TDokRIOCampo>{{u"tipoFrazioneTemporale", "TipoFrazioneTemporale"},
+                                                  {u"frazioneTemporale", "FrazioneTemporale"},
+                                                  {u"indicatorePresenzaEsiti", "IndicatorePresenzaEsiti"},
+                                                  {u"descrFrazioneTemporale", "DescrFrazioneTemporale"}},
             true, true));
         // The class layout's other columns have no source in this answer and stay empty.
         m_liste.push_back(std::make_unique<Lista>(
             u"listaClassiSidi", TNefDati::InitOutputClassiSidi(), A::ClasseSidi(),
-            std::initializer_list<DokRighe::Voce>{{"annoScolastico", "annoScolastico"},
-                                                  {"codiceDeboleScuola", "codiceDeboleScuola"},
-                                                  {"CodicePluriClasse", "codicePluriclasse"},
-                                                  {"AnnoCronologico", "annoCronologico"},
-                                                  {"Sezione", "sezione"},
-                                                  {"TempoScuola", "tempoScuola"},
-                                                  {"CodiceSedeSidi", "codiceSedeSidi"}},
+            std::initializer_list<TDokRIOCampo>{{u"annoScolastico", "annoScolastico"},
+                                                  {u"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {u"codicePluriclasse", "CodicePluriClasse"},
+                                                  {u"annoCronologico", "AnnoCronologico"},
+                                                  {u"sezione", "Sezione"},
+                                                  {u"tempoScuola", "TempoScuola"},
+                                                  {u"codiceSedeSidi", "CodiceSedeSidi"}},
             false, false));
         m_liste.push_back(std::make_unique<Lista>(
             u"listaPluriclassiSidi", TNefDati::InitOutputAnagrafePluriclasse(), A::PluriclasseSidi(),
-            std::initializer_list<DokRighe::Voce>{{"annoScolastico", "annoScolastico"},
-                                                  {"codiceDeboleScuola", "codiceDeboleScuola"},
-                                                  {"DescrPluriclasse", "descrizione"},
-                                                  {"CodPluriclasse", "codPluriclasseSidi"},
-                                                  {"CodSedeSidi", "codiceSede"}},
+            std::initializer_list<TDokRIOCampo>{{u"annoScolastico", "annoScolastico"},
+                                                  {u"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {u"descrizione", "DescrPluriclasse"},
+                                                  {u"codPluriclasseSidi", "CodPluriclasse"},
+                                                  {u"codiceSede", "CodSedeSidi"}},
             false, false));
         m_liste.back()->componente = std::make_unique<DokRighe>(
             m_liste.back()->t, A::ClasseComponente(),
-            std::initializer_list<DokRighe::Voce>{{"AnnoCronologico", "annoCronologico"}, {"Sezione", "sezione"}});
+            std::initializer_list<TDokRIOCampo>{{u"annoCronologico", "AnnoCronologico"}, {u"sezione", "Sezione"}});
         m_liste.push_back(std::make_unique<Lista>(
             u"listaIndirizziSidi", TNefDati::InitOutputIndirizzoSidi(), A::IndirizzoSidi(),
-            std::initializer_list<DokRighe::Voce>{{"codiceDeboleScuola", "codiceDeboleScuola"},
-                                                  {"ClassificazioneMinisteriale", "classificaz"},
-                                                  {"DescrIndirizzo", "descr"},
-                                                  {"IndirizzoScuola", "codIndSidi"},
-                                                  {"PercorsoDidattico", "percorso"},
-                                                  {"IndirizzoMinisteriale", "indirizzoMinist"}},
+            std::initializer_list<TDokRIOCampo>{{u"codiceDeboleScuola", "codiceDeboleScuola"},
+                                                  {u"classificaz", "ClassificazioneMinisteriale"},
+                                                  {u"descr", "DescrIndirizzo"},
+                                                  {u"codIndSidi", "IndirizzoScuola"},
+                                                  {u"percorso", "PercorsoDidattico"},
+                                                  {u"indirizzoMinist", "IndirizzoMinisteriale"}},
             true, false));
         m_liste.push_back(std::make_unique<Lista>(
             u"listaTipoInterruzFrequenzaSidi", TNefDati::InitOutputTipoInterruzFrequenza(),
             A::TipoInterruzioneFrequenzaSidi(),
-            std::initializer_list<DokRighe::Voce>{{"annoScolastico", "annoSco"},
-                                                  {"FasciaEtaFin", "fasciaEtaFin"},
-                                                  {"CodiceInterruzione", "codiceInterruzione"},
-                                                  {"FasciaEtaIni", "fasciaEtaIni"},
-                                                  {"StatoAlunno", "statoAlunno"},
-                                                  {"DescrInterruzione", "descrInterruzione"}},
+            std::initializer_list<TDokRIOCampo>{{u"annoSco", "annoScolastico"},
+                                                  {u"fasciaEtaFin", "FasciaEtaFin"},
+                                                  {u"codiceInterruzione", "CodiceInterruzione"},
+                                                  {u"fasciaEtaIni", "FasciaEtaIni"},
+                                                  {u"statoAlunno", "StatoAlunno"},
+                                                  {u"descrInterruzione", "DescrInterruzione"}},
             false, true));
         m_liste.push_back(std::make_unique<Lista>(
             u"listaIndirizzoMinisteriale", TNefDati::InitOutputIndirizzoMinisteriale(),
             A::IndirizzoMinisterialeSidi(),
-            std::initializer_list<DokRighe::Voce>{{"ClassificazioneMinisteriale", "classificazioneMinisteriale"},
-                                                  {"TipoIstituto", "tipoIstituto"},
-                                                  {"DescrIndirizzoMinisteriale", "descrIndirizzoMinisteriale"},
-                                                  {"CodPiaora", "codPiaora"},
-                                                  {"DurataAnni", "durataAnni"},
-                                                  {"IndirizzoMinisteriale", "indirizzoMinisteriale"},
-                                                  {"CodCon", "codCon"},
-                                                  {"Settore", "settore"},
-                                                  {"AnnoCorso", "annoCorso"}},
+            std::initializer_list<TDokRIOCampo>{{u"classificazioneMinisteriale", "ClassificazioneMinisteriale"},
+                                                  {u"tipoIstituto", "TipoIstituto"},
+                                                  {u"descrIndirizzoMinisteriale", "DescrIndirizzoMinisteriale"},
+                                                  {u"codPiaora", "CodPiaora"},
+                                                  {u"durataAnni", "DurataAnni"},
+                                                  {u"indirizzoMinisteriale", "IndirizzoMinisteriale"},
+                                                  {u"codCon", "CodCon"},
+                                                  {u"settore", "Settore"},
+                                                  {u"annoCorso", "AnnoCorso"}},
             true, true));
     }
 
