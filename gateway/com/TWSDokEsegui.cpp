@@ -27,7 +27,6 @@ auto conClient(Fn operazione)
 
 const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
 {
-    // Codes without a routine are known but not run by this version.
     static const QList<TWSDokOperazione> tabella = {
         {1, "OP_LEGGI_MODALITA_OPERATIVA_SCUOLA",
          conClient<TDokRIOUtility>([](TDokRIOUtility &c, dataset::Table &in, dataset::Table &out) {
@@ -36,7 +35,8 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
         {2, "OP_MOD_INS_INDIRIZZO",
          conClient<TDokRIOIndirizzo>([](TDokRIOIndirizzo &c, dataset::Table &in, dataset::Table &out) {
              return c.ModInsIndirizzo(in, out);
-         })},
+         }),
+         {QStringLiteral("CodCorsoSIDI"), QStringLiteral("Descrizione")}},
         {3, "OP_ELIMINA_INDIRIZZO",
          conClient<TDokRIOIndirizzo>([](TDokRIOIndirizzo &c, dataset::Table &in, dataset::Table &out) {
              return c.EliminaIndirizzo(in, out);
@@ -44,7 +44,8 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
         {4, "OP_MOD_INS_SEDE",
          conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
              return c.ModInsSede(in, out);
-         })},
+         }),
+         {QStringLiteral("codiceSedeSidi"), QStringLiteral("descr")}},
         {5, "OP_CANCELLA_SEDE",
          conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
              return c.CancellaSede(in, out);
@@ -52,11 +53,13 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
         {6, "OP_RIC_INS_CLASSE",
          conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
              return c.RicercaClasse(6, in, out);
-         })},
+         }),
+         {QStringLiteral("codiceSedeSIDI"), QStringLiteral("AnnoCronologico"), QStringLiteral("Sezione")}},
         {7, "OP_RIC_MOD_CLASSE",
          conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
              return c.RicercaClasse(7, in, out);
-         })},
+         }),
+         {QStringLiteral("codiceSedeSIDI"), QStringLiteral("AnnoCronologico"), QStringLiteral("Sezione")}},
         {8, "OP_CANCELLA_CLASSE",
          conClient<TDokRIOClasse>([](TDokRIOClasse &c, dataset::Table &in, dataset::Table &out) {
              return c.CancellaClasse(in, out);
@@ -64,15 +67,19 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
         {9, "OP_MOD_INS_ALUNNO",
          conClient<TDokRIOAlunno>([](TDokRIOAlunno &c, dataset::Table &in, dataset::Table &out) {
              return c.ModInsAlunno(in, out);
-         })},
+         }),
+         {QStringLiteral("CodAlunnoSIDI"), QStringLiteral("CodFiscale")}, "alunno"},
         {10, "OP_PRESA_IN_CARICO",
          conClient<TDokRIOAlunno>([](TDokRIOAlunno &c, dataset::Table &in, dataset::Table &out) {
              return c.PresaInCarico(in, out);
-         })},
+         }),
+         {QStringLiteral("CodAlunnoSIDI"), QStringLiteral("CodFiscale")}, "alunno"},
         {11, "OP_MOD_INS_PLURICLASSE",
          conClient<TDokRIOPluriclasse>([](TDokRIOPluriclasse &c, dataset::Table &in, dataset::Table &out) {
              return c.ModInsPluriclasse(in, out);
-         })},
+         }),
+         {QStringLiteral("CodPluriclasse"), QStringLiteral("Descrizione"), QStringLiteral("AnnoCronologico"),
+          QStringLiteral("Sezione")}},
         {12, "OP_CANCELLA_PLURICLASSE",
          conClient<TDokRIOPluriclasse>([](TDokRIOPluriclasse &c, dataset::Table &in, dataset::Table &) {
              return c.CancellaPluriclasse(in);
@@ -80,7 +87,8 @@ const QList<TWSDokOperazione> &TWSDokEsegui::Operazioni()
         {13, "OP_LEGGI_ELENCO_SEDI",
          conClient<TDokRIOSede>([](TDokRIOSede &c, dataset::Table &in, dataset::Table &out) {
              return c.LeggiElencoSedi(in, out);
-         })},
+         }),
+         {QStringLiteral("codiceSedeSidi"), QStringLiteral("descr")}},
     };
     return tabella;
 }
@@ -116,58 +124,31 @@ void TWSDokEsegui::AggiungiMessaggi(const sidi::Value &risposta, dataset::Table 
     }
 }
 
-QStringList TWSDokEsegui::ColonneChiave(int Oper)
-{
-    switch (Oper) {
-    case 2:
-        return {QStringLiteral("CodCorsoSIDI"), QStringLiteral("Descrizione")};
-    case 4:
-    case 13:
-        return {QStringLiteral("codiceSedeSidi"), QStringLiteral("descr")};
-    case 6:
-    case 7:
-        return {QStringLiteral("codiceSedeSIDI"), QStringLiteral("AnnoCronologico"), QStringLiteral("Sezione")};
-    case 9:
-    case 10:
-        return {QStringLiteral("CodAlunnoSIDI"), QStringLiteral("CodFiscale")};
-    case 11:
-        return {QStringLiteral("CodPluriclasse"), QStringLiteral("Descrizione"), QStringLiteral("AnnoCronologico"),
-                QStringLiteral("Sezione")};
-    default:
-        return {};
-    }
-}
-
-void TWSDokEsegui::RiportaRegistrati(int Oper, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi)
+void TWSDokEsegui::RiportaRegistrati(const TWSDokOperazione &op, dataset::Table &cdsOutput,
+                                     dataset::Table &cdsMessaggi)
 {
     // A row half written when the error came was never stored.
     if (cdsOutput.state() != dataset::Table::State::Browse)
         cdsOutput.cancel();
-    QStringList chiavi = ColonneChiave(Oper);
+    QStringList chiavi = op.Chiavi;
     if (chiavi.isEmpty()) {
-        // Every column after the two of the header.
         for (int i = 2; i < cdsOutput.fieldCount(); ++i)
             chiavi << cdsOutput.field(i).name;
     }
+    const QString prefisso = QStringLiteral("Già registrato in SIDI prima dell'errore: ")
+                             + (op.Oggetto ? QString::fromLatin1(op.Oggetto) + QLatin1Char(' ') : QString());
     for (int r = 1; r <= cdsOutput.recordCount(); ++r) {
         const dataset::Record riga = cdsOutput.recordAt(r);
-        QString descr;
-        if (Oper == 9 || Oper == 10) {
-            descr = QStringLiteral("Già registrato in SIDI prima dell'errore: alunno CodAlunnoSIDI %1, CodFiscale %2")
-                        .arg(riga.asString(chiavi[0]), riga.asString(chiavi[1]));
-        } else {
-            QStringList valori;
-            for (const QString &c : chiavi) {
-                if (!riga.isNull(c))
-                    valori << c + QLatin1Char(' ') + riga.asString(c);
-            }
-            descr = QStringLiteral("Già registrato in SIDI prima dell'errore: ") + valori.join(QStringLiteral(", "));
+        QStringList valori;
+        for (const QString &c : chiavi) {
+            if (!riga.isNull(c))
+                valori << c + QLatin1Char(' ') + riga.asString(c);
         }
         cdsMessaggi.appendRecord();
         cdsMessaggi.setValue(QStringLiteral("Tipo"), 2);
         cdsMessaggi.setValue(QStringLiteral("area"), QStringLiteral("SIDI"));
         cdsMessaggi.setValue(QStringLiteral("codice"), QStringLiteral("REGISTRATO"));
-        cdsMessaggi.setValue(QStringLiteral("descr"), descr);
+        cdsMessaggi.setValue(QStringLiteral("descr"), prefisso + valori.join(QStringLiteral(", ")));
         cdsMessaggi.post();
     }
 }
@@ -177,11 +158,6 @@ int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, da
     const TWSDokOperazione *op = Operazione(FOper);
     if (!op)
         throw TNefErrore(QStringLiteral("Operazione sconusciuta"));
-    if (!op->Esegui) {
-        throw TNefErrore(QStringLiteral("Operazione %1 (%2) non disponibile in questa versione di YbAppDokSrv")
-                             .arg(op->Codice)
-                             .arg(QString::fromLatin1(op->Costante)));
-    }
     const TWSDokContesto ctx{FUtente, FPAssword, FOper, m_logPrincipale, m_logDownload};
     sidi::Value risposta;
     try {
@@ -192,7 +168,7 @@ int TWSDokEsegui::Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, da
         // caller learns of them from the message list. The call's own error
         // is the one that reaches the caller, whatever happens here.
         try {
-            RiportaRegistrati(FOper, cdsOutput, cdsMessaggi);
+            RiportaRegistrati(*op, cdsOutput, cdsMessaggi);
         } catch (...) {
         }
         throw;

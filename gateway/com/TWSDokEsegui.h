@@ -19,14 +19,19 @@ struct TWSDokContesto
     TNefLog *LogDownload = nullptr;
 };
 
-// One management operation: its wire code, its name, and the routine that
+// One management operation: its wire code, its name, the routine that
 // creates its SIDI client, runs it on the input and output datasets and
-// returns SIDI's answer (an object with esito, listaErrori, listaMessaggi).
+// returns SIDI's answer (an object with esito, listaErrori, listaMessaggi),
+// and how a record SIDI stored is named when the operation fails afterwards:
+// a word for what it is and the output columns that tell it (every column
+// after the two of the header when none are given).
 struct TWSDokOperazione
 {
     int Codice;
     const char *Costante;
     std::function<sidi::Value(const TWSDokContesto &, dataset::Table &cdsInput, dataset::Table &cdsOutput)> Esegui;
+    QStringList Chiavi = {};
+    const char *Oggetto = nullptr;
 };
 
 // The dispatcher of one Esegui call: finds the operation by its code, runs its
@@ -40,7 +45,7 @@ public:
     void setPassword(const QString &v) { FPAssword = v; }
     void setOper(int v) { FOper = v; }
 
-    // Throws TNefErrore for an unknown code or one this version does not run.
+    // Throws TNefErrore for an unknown code.
     int Esegui(dataset::Table &cdsInput, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi);
 
     // Every code from 1 to 13, in code order.
@@ -51,9 +56,9 @@ public:
     static void AggiungiMessaggi(const sidi::Value &risposta, dataset::Table &cdsMessaggi);
     // After a failed operation: one row of Tipo 2 per output row already
     // appended (each is a record SIDI stored before the error), naming it by
-    // the key columns of the operation's layout.
-    static void RiportaRegistrati(int Oper, dataset::Table &cdsOutput, dataset::Table &cdsMessaggi);
-    static QStringList ColonneChiave(int Oper);
+    // the operation's key columns.
+    static void RiportaRegistrati(const TWSDokOperazione &op, dataset::Table &cdsOutput,
+                                  dataset::Table &cdsMessaggi);
 
 private:
     QString FUtente;
