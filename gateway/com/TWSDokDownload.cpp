@@ -22,10 +22,7 @@ void scrivi(const TWSDokDownload::Contesto &ctx, const QString &riga)
 template <typename Client>
 std::unique_ptr<Client> cliente(const TWSDokDownload::Contesto &ctx)
 {
-    auto client = std::make_unique<Client>(ctx.LogPrincipale, ctx.LogDownload);
-    client->setUtente(ctx.Utente);
-    client->setPassword(ctx.Password);
-    return client;
+    return TDokWSRIO::Nuovo<Client>(ctx.Utente, ctx.Password, ctx.LogPrincipale, ctx.LogDownload);
 }
 
 int archivioScuola(const TWSDokDownload::Contesto &ctx, QByteArrayList &Output, QByteArrayList &Errori)

@@ -16,10 +16,8 @@ template <typename Client, typename Fn>
 auto conClient(Fn operazione)
 {
     return [operazione](const TWSDokContesto &ctx, dataset::Table &in, dataset::Table &out) {
-        Client client(ctx.LogPrincipale, ctx.LogDownload);
-        client.setUtente(ctx.Utente);
-        client.setPassword(ctx.Password);
-        return operazione(client, in, out);
+        return operazione(*TDokWSRIO::Nuovo<Client>(ctx.Utente, ctx.Password, ctx.LogPrincipale, ctx.LogDownload),
+                          in, out);
     };
 }
 

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class TNefLog;
 
 // The base of every SIDI client of the gateway: endpoint of the configured
@@ -22,6 +24,17 @@ public:
     TDokWSRIO(const char *nomeClasse, TNefLog *logPrincipale, TNefLog *logDownload,
               QObject *parent = nullptr);
     ~TDokWSRIO() override;
+
+    // A client of the class Client for one call, with the caller's credentials.
+    template <typename Client>
+    static std::unique_ptr<Client> Nuovo(const QString &utente, const QString &password,
+                                         TNefLog *logPrincipale, TNefLog *logDownload)
+    {
+        auto client = std::make_unique<Client>(logPrincipale, logDownload);
+        client->setUtente(utente);
+        client->setPassword(password);
+        return client;
+    }
 
     // Prepares a management or utility call on the input dataset.
     void PreparaServizio(dataset::Table &cdsInput);

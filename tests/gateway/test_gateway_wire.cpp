@@ -37,10 +37,7 @@ namespace {
 template <typename Client>
 std::unique_ptr<Client> client()
 {
-    auto c = std::make_unique<Client>(nullptr, nullptr);
-    c->setUtente(QStringLiteral("demo"));
-    c->setPassword(QStringLiteral("demo"));
-    return c;
+    return TDokWSRIO::Nuovo<Client>(QStringLiteral("demo"), QStringLiteral("demo"), nullptr, nullptr);
 }
 
 struct Caso
