@@ -76,7 +76,7 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
     }
     if (&op == m.inserisci) {
         QJsonObject r = SimRecords::fromValue(given);
-        r.insert(codeName, newCode(call.fixture, records, codeName));
+        r.insert(codeName, call.fixture.newCode(records, codeName));
         r.insert(QStringLiteral("codiceForteScuola"), strong);
         records.append(r);
         out.set(m.outputRecord, sidiRecord(r));

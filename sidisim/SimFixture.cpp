@@ -35,9 +35,21 @@ SimSchool &SimFixture::school(const QString &code)
     return schools[code];
 }
 
-QString SimFixture::newCode(const QString &prefix)
+QString SimFixture::newCode(const QList<QJsonObject> &records, const QString &property, const QString &prefix)
 {
-    return prefix + QStringLiteral("%1").arg(++lastCode, 6, 10, QLatin1Char('0'));
+    for (;;) {
+        ++lastCode;
+        const QString code = prefix.isEmpty() ? QString::number(lastCode)
+                                              : prefix + QStringLiteral("%1").arg(lastCode, 6, 10, QLatin1Char('0'));
+        bool used = false;
+        for (const QJsonObject &r : records) {
+            const QJsonValue v = r.value(property);
+            const QString held = v.isDouble() ? QString::number(v.toInteger()) : v.toVariant().toString();
+            used = used || held.trimmed() == code;
+        }
+        if (!used)
+            return code;
+    }
 }
 
 SimFixture SimFixture::defaults()

@@ -59,8 +59,10 @@ struct SimFixture
 
     // The school's records, created empty on first use.
     SimSchool &school(const QString &code);
-    // A new SIDI code: prefix followed by a running number of 6 digits.
-    QString newCode(const QString &prefix);
+    // A new SIDI code that no record of the list holds under property: a
+    // running number, written after prefix with six digits when one is given.
+    QString newCode(const QList<QJsonObject> &records, const QString &property,
+                    const QString &prefix = QString());
 
     // The fixture used when none is given: user "demo", password "demo".
     static SimFixture defaults();

@@ -40,16 +40,6 @@ Value asSidi(const Type &type, const QJsonObject &record, const QString &school,
     return v;
 }
 
-QString newCode(SimFixture &fixture, const QList<QJsonObject> &records, const QString &property)
-{
-    for (;;) {
-        const QString code = QString::number(fixture.newCode(QString()).toInt());
-        bool used = false;
-        for (const QJsonObject &r : records)
-            used = used || field(r, property).trimmed() == code;
-        if (!used)
-            return code;
-    }
-}
+
 
 } // namespace sidisim::management

@@ -24,9 +24,6 @@ QString field(const QJsonObject &record, const QString &property);
 sidi::Value asSidi(const sidi::Type &type, const QJsonObject &record, const QString &school,
                    const QString &strongCode);
 
-// A new numeric SIDI code that no record of the list has under property.
-QString newCode(SimFixture &fixture, const QList<QJsonObject> &records, const QString &property);
-
 } // namespace management
 
 } // namespace sidisim

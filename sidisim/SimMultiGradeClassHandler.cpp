@@ -98,11 +98,8 @@ Value SimMultiGradeClassHandler::answer(const sidi::Operation &operation, const 
         }
         QJsonObject record = SimRecords::fromValue(pluriclasse);
         // Codes are numbers: the gateway keeps them in integer columns.
-        QString newCode;
-        do
-            newCode = call.fixture.newCode(QStringLiteral("8"));
-        while (findByCode(classes, newCode) >= 0);
-        record.insert(QStringLiteral("codPluriclasseSidi"), newCode);
+        record.insert(QStringLiteral("codPluriclasseSidi"),
+                      call.fixture.newCode(classes, QStringLiteral("codPluriclasseSidi"), QStringLiteral("8")));
         record.insert(QStringLiteral("codiceForteScuola"), strongCode);
         classes.append(record);
         return classAnswer(type, strongCode, record);

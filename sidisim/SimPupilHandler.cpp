@@ -113,10 +113,7 @@ Value SimPupilHandler::answer(const sidi::Operation &operation, const QList<Valu
         }
         QJsonObject record = SimRecords::fromValue(alunno);
         // Pupil codes are numbers: the gateway keeps them in integer columns.
-        QString code;
-        do
-            code = call.fixture.newCode(QStringLiteral("7"));
-        while (findByCode(pupils, code) >= 0);
+        const QString code = call.fixture.newCode(pupils, QStringLiteral("codAlunno"), QStringLiteral("7"));
         record.insert(QStringLiteral("codAlunno"), code);
         record.insert(QStringLiteral("codiceForteScuola"), strongCode);
         record.insert(QStringLiteral("statoAlunno"), QStringLiteral("F"));
