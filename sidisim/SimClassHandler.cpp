@@ -28,7 +28,7 @@ struct Key
     {
         auto same = [&](const QString &want, const char *property) {
             return want.isEmpty()
-                   || field(r, QLatin1String(property)).trimmed().compare(want, Qt::CaseInsensitive) == 0;
+                   || SimRecords::field(r, QLatin1String(property)).trimmed().compare(want, Qt::CaseInsensitive) == 0;
         };
         return same(anno, "annoScolastico") && same(sede, "codiceSedeSidi") && same(annoCorso, "annoCronologico")
                && same(sezione, "sezione");

@@ -42,13 +42,7 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
     const QString codeName = QString::fromUtf16(m.code);
     const QString strong = store.strongCode.isEmpty() ? school : store.strongCode;
     auto sidiRecord = [&](const QJsonObject &r) { return asSidi(*m.sidiType, r, school, strong); };
-    auto find = [&](const QString &code) {
-        for (int i = 0; i < records.size(); ++i) {
-            if (field(records[i], codeName).trimmed() == code)
-                return i;
-        }
-        return -1;
-    };
+    auto find = [&](const QString &code) { return SimRecords::find(records, codeName, code); };
     auto notFound = [&](const QString &code) {
         return SimRecords::failure(*op.output.type, QString::fromLatin1(m.area), QStringLiteral("E010"),
                                    QString::fromUtf8(m.notFound).arg(code),
@@ -67,7 +61,7 @@ Value SimCodedHandler::answer(const sidi::Operation &op, const QList<Value> &par
             list.append(sidiRecord(records[at]));
         } else {
             for (const QJsonObject &r : records) {
-                if (descr.isEmpty() || field(r, QStringLiteral("descr")).trimmed().compare(descr, Qt::CaseInsensitive) == 0)
+                if (descr.isEmpty() || SimRecords::field(r, QStringLiteral("descr")).trimmed().compare(descr, Qt::CaseInsensitive) == 0)
                     list.append(sidiRecord(r));
             }
         }

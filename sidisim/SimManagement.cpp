@@ -24,12 +24,6 @@ QString checkCall(const Value &header, const char *flow, const QString &school)
     return school.trimmed();
 }
 
-QString field(const QJsonObject &record, const QString &property)
-{
-    const QJsonValue v = record.value(property);
-    return v.isDouble() ? QString::number(v.toInteger()) : v.toVariant().toString();
-}
-
 Value asSidi(const Type &type, const QJsonObject &record, const QString &school, const QString &strongCode)
 {
     Value v = SimRecords::toValue(type, record);

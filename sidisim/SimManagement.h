@@ -16,9 +16,6 @@ namespace management {
 // and the school code is not empty. Returns the school code.
 QString checkCall(const sidi::Value &header, const char *flow, const QString &school);
 
-// The record's property as text (numbers written as SIDI sends them).
-QString field(const QJsonObject &record, const QString &property);
-
 // A record as SIDI returns it: seeded records without the school's codes
 // (codiceDeboleScuola, codiceForteScuola) carry them.
 sidi::Value asSidi(const sidi::Type &type, const QJsonObject &record, const QString &school,

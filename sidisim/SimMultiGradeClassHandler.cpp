@@ -15,11 +15,7 @@ const QString kArea = QStringLiteral("PLURICL");
 
 int findByCode(const QList<QJsonObject> &classes, const QString &code)
 {
-    for (int i = 0; i < classes.size(); ++i) {
-        if (classes[i].value(QLatin1String("codPluriclasseSidi")).toString().trimmed() == code)
-            return i;
-    }
-    return -1;
+    return SimRecords::find(classes, QStringLiteral("codPluriclasseSidi"), code);
 }
 
 // Records of the fixture may lack the school's strong code; answers carry it.

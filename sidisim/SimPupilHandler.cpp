@@ -15,20 +15,12 @@ const QString kArea = QStringLiteral("ALUNNO");
 
 int findByCode(const QList<QJsonObject> &pupils, const QString &code)
 {
-    for (int i = 0; i < pupils.size(); ++i) {
-        if (pupils[i].value(QLatin1String("codAlunno")).toString().trimmed() == code)
-            return i;
-    }
-    return -1;
+    return SimRecords::find(pupils, QStringLiteral("codAlunno"), code);
 }
 
 int findByTaxCode(const QList<QJsonObject> &pupils, const QString &taxCode)
 {
-    for (int i = 0; i < pupils.size(); ++i) {
-        if (pupils[i].value(QLatin1String("codiceFiscale")).toString().trimmed().compare(taxCode, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return SimRecords::find(pupils, QStringLiteral("codiceFiscale"), taxCode, Qt::CaseInsensitive);
 }
 
 // Records of the fixture may lack the school's strong code; answers carry it.

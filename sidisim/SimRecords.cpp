@@ -111,6 +111,22 @@ Value SimRecords::failure(const Type &outputType, const QString &area, const QSt
     return out;
 }
 
+QString SimRecords::field(const QJsonObject &record, const QString &property)
+{
+    const QJsonValue v = record.value(property);
+    return v.isDouble() ? QString::number(v.toInteger()) : v.toVariant().toString();
+}
+
+int SimRecords::find(const QList<QJsonObject> &records, const QString &property, const QString &value,
+                     Qt::CaseSensitivity cs)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        if (field(records[i], property).trimmed().compare(value, cs) == 0)
+            return i;
+    }
+    return -1;
+}
+
 QString SimRecords::text(const Value &value, QStringView property)
 {
     return value.get(property).toString().trimmed();

@@ -4,6 +4,7 @@
 #include <SoapValue.h>
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -36,6 +37,13 @@ struct SimRecords
                                                     const QString &user,
                                                     const QString &messageArea = QStringLiteral("SCUOLA"),
                                                     const QString &message = QStringLiteral("Operazione non eseguita"));
+
+    // A record's property as text (numbers written as SIDI sends them).
+    static QString field(const QJsonObject &record, const QString &property);
+    // The first record whose property, blanks around it dropped, is value;
+    // -1 when none is.
+    static int find(const QList<QJsonObject> &records, const QString &property, const QString &value,
+                    Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
     // The text of a property of a request, blanks around it dropped.
     static QString text(const sidi::Value &value, QStringView property);
