@@ -38,8 +38,11 @@ const char kTestoUso[] =
     "           [--password-file FILE]\n"
     "       kind 2 (scrutini analitici) also: [--session ID] [--classes all|ID,ID,...]\n"
     "           [--religion-map FILE] (righe CHIAVE=VOTO, per esempio B - BUONO=Buono)\n"
+    "       --check-only [--report FILE.json]: solo verifica, senza --output; nulla\n"
+    "           scritto nel database, nessun file di flussi, nessuna richiesta a SIDI\n"
     "Uscita: 0 archivio scritto, 2 esportazione conclusa senza archivio, 1 errore,\n"
-    "64 riga di comando non valida, 130 o 143 interrotta da SIGINT o SIGTERM.\n";
+    "64 riga di comando non valida, 130 o 143 interrotta da SIGINT o SIGTERM;\n"
+    "verifica: 0 nessuno scarto e nessun avviso, 3 record scartati o avvisi.\n";
 
 struct Opzioni
 {
@@ -52,6 +55,8 @@ struct Opzioni
     QHash<QString, QString> VotiReligione; // kind 2: key of a school grade -> SIDI grade
     bool ForzaCodice = false;
     bool Continua = false;
+    bool SoloVerifica = false; // --check-only
+    QString Report;            // --report: the check's JSON report
 };
 
 void scrivi(std::FILE *f, const QString &testo)
@@ -119,20 +124,28 @@ QString leggi(const QStringList &arguments, Opzioni &o)
     };
     p.addOption(QCommandLineOption(QStringLiteral("batch")));
     p.addOption(QCommandLineOption(QStringLiteral("force-booking")));
+    p.addOption(QCommandLineOption(QStringLiteral("check-only")));
     for (const char *n : {"database", "user", "year", "kind", "site", "output", "site-id", "school-type",
                           "on-rejected", "log-dir", "sidi-user", "sidi-password-file", "sidi-config",
-                          "password-file", "session", "classes", "religion-map"})
+                          "password-file", "session", "classes", "religion-map", "report"})
         valore(n);
     if (!p.parse(arguments))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
         return QStringLiteral("Argomento non previsto: %1").arg(p.positionalArguments().first());
+    o.SoloVerifica = p.isSet(QStringLiteral("check-only"));
     for (const char *n : {"database", "user", "year", "kind", "site", "output"})
-        if (!p.isSet(QString::fromLatin1(n)) || p.value(QString::fromLatin1(n)).trimmed().isEmpty())
+        if ((!o.SoloVerifica || qstrcmp(n, "output") != 0)
+            && (!p.isSet(QString::fromLatin1(n)) || p.value(QString::fromLatin1(n)).trimmed().isEmpty()))
             return QStringLiteral("Manca l'opzione --%1").arg(QString::fromLatin1(n));
+    if (p.isSet(QStringLiteral("report")) && !o.SoloVerifica)
+        return QStringLiteral("L'opzione --report vale solo con --check-only");
+    o.Report = p.value(QStringLiteral("report"));
+    if (p.isSet(QStringLiteral("report")) && o.Report.trimmed().isEmpty())
+        return QStringLiteral("Manca il file di --report");
     for (const char *n : {"database", "user", "year", "kind", "site", "output", "site-id", "school-type",
                           "on-rejected", "log-dir", "sidi-user", "sidi-password-file", "sidi-config",
-                          "password-file", "session", "classes", "religion-map"})
+                          "password-file", "session", "classes", "religion-map", "report"})
         if (p.values(QString::fromLatin1(n)).size() > 1)
             return QStringLiteral("L'opzione --%1 è ripetuta").arg(QString::fromLatin1(n));
 
@@ -243,6 +256,18 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
         return o.Continua;
     });
 
+    io.SetHandler(QString::fromLatin1(TDokDomande::kVerifica), [&console](const QVariantMap &d) -> QVariant {
+        for (const QString &r : d.value(QStringLiteral("Righe")).toStringList())
+            console.Message(r);
+        const QStringList avvisi = d.value(QStringLiteral("Avvisi")).toStringList();
+        if (!avvisi.isEmpty()) {
+            console.Message(QStringLiteral("Avvisi"));
+            for (const QString &a : avvisi)
+                console.Message(a);
+        }
+        return QVariant();
+    });
+
     io.SetHandler(QString::fromLatin1(TDokDomande::kSelezioneClassi), [db, o, &console](const QVariantMap &d) -> QVariant {
         const QList<TDokClasse> classi = TDokFineAnno::Classi(
             db, d.value(QStringLiteral("CodMecc")).toString(), d.value(QStringLiteral("AnnoScolastico")).toString(),
@@ -310,6 +335,25 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
         }
         return QVariant();
     });
+}
+
+// The end of a check-only run: the summary on stdout, the log of the rejected
+// records into --log-dir, the report; the exit code says what was found.
+int concludiVerifica(const TDokVerifica &v, const Opzioni &o, TQxBatchInteraction &io, std::FILE *out)
+{
+    if (!v.Conclusa)
+        return kSenzaArchivio; // ended by a rule, which said why
+    for (const QString &riga : v.RigheRiepilogo())
+        scrivi(out, riga + QLatin1Char('\n'));
+    if (!v.ListaLog.isEmpty() && !o.CartellaLog.isEmpty()) {
+        TDokLogScarti log;
+        log.ListaLog = v.ListaLog;
+        log.SalvaLog(o.CartellaLog);
+        io.Console().Message(QStringLiteral("TevoExport.log salvato in ") + o.CartellaLog);
+    }
+    if (!o.Report.isEmpty())
+        v.SalvaReport(o.Report);
+    return v.ConScarti() || !v.Avvisi.isEmpty() ? kScartiOAvvisi : kVerificaPulita;
 }
 
 } // namespace
@@ -413,10 +457,22 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 r.IdSessione = o.IdSessione;
             }
         }
-        for (const QString &cartella : {o.Cartella, o.CartellaLog})
+        // A check writes no archive: its --output, if any, is left alone.
+        for (const QString &cartella : {o.SoloVerifica ? QString() : o.Cartella, o.CartellaLog})
             if (!cartella.isEmpty() && !QDir().mkpath(cartella))
                 throw std::runtime_error(
                     QStringLiteral("Impossibile creare la cartella %1").arg(cartella).toStdString());
+
+        if (o.SoloVerifica) {
+            r.SoloVerifica = true;
+            r.TipoScuolaVerifica = o.TipoScuola; // for this run only, never stored
+            if (o.ForzaCodice)
+                io.Console().Message(QStringLiteral("--force-booking: la verifica non chiede il codice prenotazione "
+                                                    "a SIDI."));
+            driver.Esporta(r);
+            io.Console().Finish();
+            return concludiVerifica(driver.Verifica, o, io, out);
+        }
 
         const QString archivio = driver.Esporta(r);
         io.Console().Finish();

@@ -22,8 +22,10 @@ public:
     // Where the SIDI login's developer switch looks (see DokSidiLogin).
     QString DeveloperFolder;
 
-private:
+    // The code stored for the site and year, whatever its length; empty for none.
     QString CodiceMemorizzato(const QString &CodMecc, const QString &AnnoScolastico);
+
+private:
 
     QSqlDatabase m_db;
     TQxInteraction &m_interaction;

@@ -57,4 +57,13 @@ inline constexpr const char *kVotoReligione = "votoReligione";
 //   answer:  ignored.
 inline constexpr const char *kRiepilogoEsiti = "riepilogoEsiti";
 
+// The end of a check-only run: the validation log as the export would show it,
+// the records of each file and the warnings. Nothing to decide: only "&Salva
+// LOG" (the log alone, never the warnings) and "&Chiudi".
+//   details: Righe (QStringList, the entries of ListaLog; empty without rejected
+//            records), Riepilogo (QStringList, "FILE<TAB>BUILT<TAB>ACCEPTED<TAB>
+//            REJECTED" per record file), Avvisi (QStringList, one line per warning)
+//   answer:  ignored.
+inline constexpr const char *kVerifica = "verifica";
+
 } // namespace TDokDomande

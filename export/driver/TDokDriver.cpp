@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVersionNumber>
 
@@ -113,8 +114,44 @@ QString TDokDriver::TestoVersione()
     return QStringLiteral("Versione: %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
 }
 
+namespace {
+
+// The one transaction of a check-only run: every read sees the same data, and
+// it is rolled back however the run ends, so that nothing it might have written
+// stays.
+class TransazioneVerifica
+{
+public:
+    TransazioneVerifica(QSqlDatabase Db, bool Attiva) : m_db(std::move(Db)), m_attiva(Attiva)
+    {
+        if (m_attiva && !m_db.transaction())
+            throw std::runtime_error(QStringLiteral("Impossibile avviare la transazione della verifica: %1")
+                                         .arg(m_db.lastError().text())
+                                         .toStdString());
+    }
+    ~TransazioneVerifica()
+    {
+        if (m_attiva)
+            m_db.rollback();
+    }
+    TransazioneVerifica(const TransazioneVerifica &) = delete;
+    TransazioneVerifica &operator=(const TransazioneVerifica &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_attiva;
+};
+
+} // namespace
+
 QString TDokDriver::Esporta(const Richiesta &R)
 {
+    Contesto.SoloVerifica = R.SoloVerifica;
+    Contesto.TipoScuolaVerifica = R.SoloVerifica ? R.TipoScuolaVerifica : QString();
+    Verifica = TDokVerifica();
+    Verifica.Tipo = R.Tipo;
+    Verifica.Sede = R.VoceSede.left(10);
+    const TransazioneVerifica transazione(Contesto.Db, R.SoloVerifica);
     TQxInteraction &io = Contesto.Interazione;
     QString tipi;
     if (R.Frequentanti)
@@ -174,11 +211,15 @@ QString TDokDriver::EsportaSede(const QString &VoceSede, bool ForzaCodice)
     {
         CursoreOccupato cursore(Occupato);
         TDokControlli::ControllaSezioni(Contesto, CodMecc);
-        Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
-        Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), ForzaCodice, Contesto.AnnoScolastico,
-                                           CodPrenotazione);
+        if (Contesto.SoloVerifica) {
+            CodPrenotazione = CodiceVerifica(CodMecc);
+        } else {
+            Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
+            Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), ForzaCodice, Contesto.AnnoScolastico,
+                                               CodPrenotazione);
+        }
     }
-    if (CodPrenotazione.isEmpty()) {
+    if (CodPrenotazione.isEmpty() && !Contesto.SoloVerifica) {
         io.ShowError(QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
                                     "CODICE MECCANOGRAFICO ")
                      + CodMecc + QStringLiteral("."));
@@ -211,6 +252,8 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
             else
                 TDokFlussiAvvio::EseguiAvvio(Contesto, IdSede, CodMecc, AnnoScolastico, CodPrenotazione);
         }
+        if (Contesto.SoloVerifica)
+            return ConcludiVerifica(CodMecc, CodPrenotazione);
         if (!TDokUtil::SenzaErrori(Anagrafe) && !ConvalidaScarti())
             return Annulla();
         const QString cartella = CartellaDiLavoro();
@@ -271,20 +314,25 @@ QString TDokDriver::CartellaDiLavoro()
 bool TDokDriver::ConvalidaScarti()
 {
     return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
-        log.Intestazione = Intestazione;
-        log.ImpostaCurriculum(&Anagrafe.cdsCurriculum, &Anagrafe.cdsAlunni);
-        if (Contesto.TipoExport == 1) {
-            TDokFlussiInfanzia::AggiungiErroriFlussi(Contesto, log, avanzamento);
-            return;
-        }
-        log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
-        log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
-                                 {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
-                                  QStringLiteral("DataNascita"), QStringLiteral("CodFiscAlunno")},
-                                 avanzamento);
-        log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
-                                 {QStringLiteral("IDAlunno")}, avanzamento);
+        RiempiLogAvvio(log, avanzamento);
     });
+}
+
+void TDokDriver::RiempiLogAvvio(TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento)
+{
+    log.Intestazione = Intestazione;
+    log.ImpostaCurriculum(&Anagrafe.cdsCurriculum, &Anagrafe.cdsAlunni);
+    if (Contesto.TipoExport == 1) {
+        TDokFlussiInfanzia::AggiungiErroriFlussi(Contesto, log, avanzamento);
+        return;
+    }
+    log.AggiungiErroriFlusso(Anagrafe.cdsScuola, QStringLiteral("FLUSSO: 004TB_USR_USER"), {}, avanzamento);
+    log.AggiungiErroriFlusso(Anagrafe.cdsAlunni, QStringLiteral("FLUSSO: 008TB_ALU_ALUNNI"),
+                             {QStringLiteral("IDAlunno"), QStringLiteral("Cognome"), QStringLiteral("Nome"),
+                              QStringLiteral("DataNascita"), QStringLiteral("CodFiscAlunno")},
+                             avanzamento);
+    log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
+                             {QStringLiteral("IDAlunno")}, avanzamento);
 }
 
 bool TDokDriver::ChiediScarti(

@@ -7,6 +7,7 @@
 #include "TDokFineAnno.h"
 #include "LoadEnumValues.h"
 #include "TdmDokPrenota.h"
+#include "TDokVerifica.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -47,6 +48,10 @@ public:
         bool Trasferiti = true;
         bool ForzaCodice = false; // "&Forza acquisizione codice prenotazione"
         int IdSessione = -1;      // kind 2: the session chosen in the session box; -1: none
+        // "&Verifica": the run stops at the validation log, reads in one
+        // transaction that is rolled back, writes and sends nothing.
+        bool SoloVerifica = false;
+        QString TipoScuolaVerifica; // check-only: the school type instead of the stored one
     };
 
     // The main window's first steps, shared with batch mode.
@@ -71,6 +76,8 @@ public:
     TdmDokDataSetsScrutini Scrutini;
     TDokContesto Contesto;
     TdmDokPrenota Prenota;
+    // The outcome of the last check-only run; Conclusa only when it reached the end.
+    TDokVerifica Verifica;
 
     QString CartellaFlussi;   // the working folder of the record files
     QString Intestazione;     // the version text heading the validation log
@@ -100,4 +107,11 @@ private:
     QString EseguiFineAnno(int IdSede, const QString &CodMecc, const QString &CodPrenotazione, int IdSessione,
                            const QString &TipoScuola);
     bool ConvalidaScartiFineAnno();
+    void RiempiLogAvvio(TDokLogScarti &Log, const std::function<void(const QString &)> &Avanzamento);
+    void RiempiLogFineAnno(TDokLogScarti &Log, const std::function<void(const QString &)> &Avanzamento);
+    // Check-only (TDokDriverVerifica.cpp): the stored booking code, 5 characters or empty.
+    QString CodiceVerifica(const QString &CodMecc);
+    // Check-only: the summary, the rejected records, the log and the warnings of
+    // the run, shown to the operator (TDokDomande::kVerifica) and kept in Verifica.
+    QString ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione);
 };

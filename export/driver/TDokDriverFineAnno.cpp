@@ -47,7 +47,8 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
         // The stored type; a site without booking-code rows has none stored, and
         // then the type just confirmed is the operator's word.
         QString tipo = TDokUtil::CodiceTipoScuola(TDokTipoScuola::DescrizioneRegistrata(Contesto.Db, CodMecc));
-        if (tipo.isEmpty())
+        // A check stored nothing: the type it confirmed is the one to use.
+        if (tipo.isEmpty() || Contesto.SoloVerifica)
             tipo = TDokUtil::CodiceTipoScuola(Contesto.TipoScuolaScelto);
         if (tipo != QLatin1String("MM") && tipo != QLatin1String("SS")) {
             io.ShowError(TDokFlussiScrutini::MessaggioTipoScuola(CodMecc, Contesto.TipoScuolaScelto));
@@ -68,13 +69,15 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
     }
 
     QString CodPrenotazione;
-    {
+    if (Contesto.SoloVerifica) {
+        CodPrenotazione = CodiceVerifica(CodMecc);
+    } else {
         CursoreOccupato cursore(Occupato);
         Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
         Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), R.ForzaCodice, Contesto.AnnoScolastico,
                                            CodPrenotazione);
     }
-    if (CodPrenotazione.isEmpty()) {
+    if (CodPrenotazione.isEmpty() && !Contesto.SoloVerifica) {
         io.ShowError(QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
                                     "CODICE MECCANOGRAFICO ")
                      + CodMecc + QStringLiteral("."));
@@ -109,6 +112,8 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
             else
                 TDokFlussiScrutini::EseguiEsitiFinali(Contesto, Scrutini, CodMecc, Contesto.AnnoScolastico);
         }
+        if (Contesto.SoloVerifica)
+            return ConcludiVerifica(CodMecc, CodPrenotazione);
         if (!TDokUtil::SenzaErrori(Scrutini) && !ConvalidaScartiFineAnno())
             return Annulla();
         const QString cartella = CartellaDiLavoro();
@@ -131,12 +136,17 @@ bool TDokDriver::ConvalidaScartiFineAnno()
 {
     // The year-end blocks carry no version heading; their messages come grouped by pupil.
     return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
-        log.ImpostaErrori(&Scrutini.cdsErr);
-        if (Contesto.TipoExport == 2)
-            log.AggiungiErroriFlusso(Scrutini.cdsScrutiniAnalitici, QStringLiteral("FLUSSO: SCRUTINI ANALITICI"), {},
-                                     avanzamento);
-        else
-            log.AggiungiErroriFlusso(Scrutini.cdsScrutini_3_4, QStringLiteral("FLUSSO: ESITI FINALI 1, 2, 3 e 4"),
-                                     {}, avanzamento);
+        RiempiLogFineAnno(log, avanzamento);
     });
+}
+
+void TDokDriver::RiempiLogFineAnno(TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento)
+{
+    log.ImpostaErrori(&Scrutini.cdsErr);
+    if (Contesto.TipoExport == 2)
+        log.AggiungiErroriFlusso(Scrutini.cdsScrutiniAnalitici, QStringLiteral("FLUSSO: SCRUTINI ANALITICI"), {},
+                                 avanzamento);
+    else
+        log.AggiungiErroriFlusso(Scrutini.cdsScrutini_3_4, QStringLiteral("FLUSSO: ESITI FINALI 1, 2, 3 e 4"), {},
+                                 avanzamento);
 }

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -95,6 +96,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     laExp = componente<QLabel>(centro, "laExp");
     laExp->setFont(grassetto);
     buOk = componente<QPushButton>(centro, "buOk", QStringLiteral("&Esporta"));
+    buVerifica = componente<QPushButton>(centro, "buVerifica", QStringLiteral("&Verifica"));
     buCancel = componente<QPushButton>(centro, "buCancel", QStringLiteral("&Chiudi"));
     chkForzcodPren = componente<QCheckBox>(centro, "chkForzcodPren",
                                            QStringLiteral("&Forza acquisizione codice prenotazione"));
@@ -122,6 +124,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addWidget(lbVersion, 1);
     pulsanti->addWidget(buOk);
+    pulsanti->addWidget(buVerifica);
     pulsanti->addWidget(buCancel);
     griglia->addLayout(pulsanti, 9, 0, 1, 3);
     griglia->setRowStretch(4, 1);
@@ -131,6 +134,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
         move(schermo->availableGeometry().center() - rect().center());
 
     connect(buOk, &QPushButton::clicked, this, &TfmDokMain::buOkClick);
+    connect(buVerifica, &QPushButton::clicked, this, &TfmDokMain::buVerificaClick);
     connect(buCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(buNote, &QPushButton::clicked, this, &TfmDokMain::buNoteClick);
     connect(chkParamInd, &QCheckBox::clicked, this, &TfmDokMain::chkParamIndClick);
@@ -246,6 +250,7 @@ void TfmDokMain::rgSceltaExpClick()
 {
     lbListSedi->clearSelection();
     buOk->setEnabled(true);
+    buVerifica->setEnabled(true);
     const bool scrutini = TipoScelto() == 2;
     Label4->setVisible(scrutini);
     cbSes->setVisible(scrutini);
@@ -272,6 +277,7 @@ void TfmDokMain::lbListSediClick()
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
     buOk->setEnabled(cbSes->count() > 0);
+    buVerifica->setEnabled(buOk->isEnabled());
     if (cbSes->count() == 0) {
         cbSes->setCurrentIndex(-1);
         m_io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
@@ -364,10 +370,19 @@ void TfmDokMain::buOkClick()
     r.ForzaCodice = chkForzcodPren->isChecked();
     if (r.Tipo == 2 && cbSes->currentIndex() >= 0)
         r.IdSessione = cbSes->currentData().toInt();
+    r.SoloVerifica = m_soloVerifica;
     try {
         m_driver->Esporta(r);
     } catch (const std::exception &e) {
         // Errors end the run; the status keeps the last step reached.
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
+}
+
+void TfmDokMain::buVerificaClick()
+{
+    // The same choices and the same run as "&Esporta", stopped at the validation log.
+    m_soloVerifica = true;
+    const auto fine = qScopeGuard([this] { m_soloVerifica = false; });
+    buOkClick();
 }

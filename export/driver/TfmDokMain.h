@@ -47,6 +47,7 @@ public:
     QLabel *Label1;
     QLabel *laExp;
     QPushButton *buOk;
+    QPushButton *buVerifica; // "&Verifica": the run of "&Esporta" up to the validation log, nothing written
     QPushButton *buCancel;
     QCheckBox *chkForzcodPren;
     QLabel *lbVersion;
@@ -59,6 +60,7 @@ public:
 
 public slots:
     void buOkClick();
+    void buVerificaClick();
     void buNoteClick();
     void lbListSediClick();
     void chkParamIndClick();
@@ -81,4 +83,5 @@ private:
     TQxInteraction &m_io;
     std::unique_ptr<TDokDriver> m_driver;
     bool m_shown = false;
+    bool m_soloVerifica = false; // the press being handled is "&Verifica"
 };

@@ -33,6 +33,10 @@ public:
     bool UsaIdSidiInd = false;   // the option "CORSI : Usa come ID il codice SIDI indirizzo"
     QString RiferimentiMancanti; // references not found for the record being built
     QString StatoEsportazione;   // the current status text
+    // A check-only run ("&Verifica"): the same gates, checks and flows, but no
+    // question whose answer would be stored, nothing written, nothing sent.
+    bool SoloVerifica = false;
+    QString TipoScuolaVerifica;  // check-only: the school type to use instead of the stored one
 
     // Where the status line goes. ImpostaStato calls it with the new status and
     // N = kNuovoStato; MostraAvanzamento with the current status and the running

@@ -132,8 +132,16 @@ bool TDokControlli::ConfermaTipoScuola(TDokContesto &Ctx, const QString &VoceSed
     Ctx.TipoScuolaScelto.clear();
     const QString codMecc = VoceSede.left(10);
     const QString registrato = TDokTipoScuola::DescrizioneRegistrata(Ctx.Db, codMecc);
+    // A check stores no answer, so it asks nothing: the given type or the stored one.
+    const QString tipoVerifica = Ctx.TipoScuolaVerifica.isEmpty() ? registrato : Ctx.TipoScuolaVerifica;
+    if (Ctx.SoloVerifica && tipoVerifica.trimmed().isEmpty())
+        errore(QStringLiteral("Nessun tipo scuola registrato per la sede %1: confermarlo con un'esportazione, o "
+                              "indicarlo con --school-type (MATERNA, ELEMENTARE, MEDIA o SUPERIORE).")
+                   .arg(codMecc));
     const QVariantMap risposta =
-        Ctx.Interazione
+        Ctx.SoloVerifica
+            ? QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), tipoVerifica}}
+            : Ctx.Interazione
             .Ask(QString::fromLatin1(TDokDomande::kTipoScuola),
                  {{QStringLiteral("CodMecc"), codMecc},
                   {QStringLiteral("Messaggio"), QStringLiteral("L'istituto selezionato: \r\n") + VoceSede +

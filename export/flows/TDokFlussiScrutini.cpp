@@ -147,7 +147,7 @@ const QString kCorpoVotoNegativo = QStringLiteral(
     "INNER JOIN TCMPSCA csc ON csc.ICMPSCAID = cmc.ICMPSCAID "
     "INNER JOIN TCMP_COMPONENTI cmp ON cmp.ICMPID = csc.ICMPID "
     "INNER JOIN TCLS_CLASSI cls ON cls.ICLSID = cp.ICLSID "
-    "WHERE cs.IANSSESDWGID = :IANSSESDWGID AND mat.SMATCODVELTA <> 'RELIGIONE' "
+    "WHERE cs.IANSSESDWGID = :IANSSESDWGID AND COALESCE(mat.SMATCODVELTA, '') <> 'RELIGIONE' "
     "AND UPPER(liv.SLIVSDESC) NOT IN ('ES', 'NA') AND COALESCE(sl.ISCALIVSUFFICIENTE, 0) = 0 "
     "AND COALESCE(csc.ICMPSCATASS, 0) = 0 "
     "AND (UPPER(cmp.SCMPLDESC) LIKE '%UNICO%' OR UPPER(cmp.SCMPLDESC) LIKE '%CONDOTTA%') ");
@@ -352,7 +352,10 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     if (TipoScuola != QLatin1String("MM") && TipoScuola != QLatin1String("SS"))
         throw std::runtime_error(MessaggioTipoScuola(CodMecc, TipoScuola).toStdString());
     const QSqlDatabase &Db = Ctx.Db;
-    TDokSql::Esegui(Db, QStringLiteral("UPDATE TMAT_MATERIE SET SMATCODVELTA = '' WHERE SMATCODVELTA IS NULL"));
+    // A check writes nothing: its queries read a null subject code as the empty
+    // code this statement would store.
+    if (!Ctx.SoloVerifica)
+        TDokSql::Esegui(Db, QStringLiteral("UPDATE TMAT_MATERIE SET SMATCODVELTA = '' WHERE SMATCODVELTA IS NULL"));
     Ctx.ImpostaStato(QStringLiteral("SCRUTINI ANALITICI"));
     TDokMappaReligione religione(Ctx.Interazione);
 

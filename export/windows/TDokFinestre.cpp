@@ -13,6 +13,10 @@ void TDokFinestre::Registra(TQxWidgetInteraction &Interazione)
                            [&Interazione](QWidget *owner, const QVariantMap &details) {
                                return TfmDatiNonImportati::Ask(Interazione, owner, details);
                            });
+    Interazione.SetHandler(QString::fromLatin1(TDokDomande::kVerifica),
+                           [&Interazione](QWidget *owner, const QVariantMap &details) {
+                               return TfmDatiNonImportati::AskVerifica(Interazione, owner, details);
+                           });
     Interazione.SetHandler(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze),
                            [](QWidget *owner, const QVariantMap &details) {
                                TfmDokRiepilogo finestra(owner);

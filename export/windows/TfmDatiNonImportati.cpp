@@ -47,6 +47,45 @@ void TfmDatiNonImportati::MostraLog(const QStringList &ListaLog)
     meLog->setPlainText(testo);
 }
 
+void TfmDatiNonImportati::MostraVerifica(const QStringList &ListaLog, const QStringList &Riepilogo,
+                                         const QStringList &Avvisi)
+{
+    setWindowTitle(QStringLiteral("Verifica"));
+    buOk->setVisible(false);
+    buAnnulla->setText(QStringLiteral("&Chiudi"));
+    m_log.ListaLog = ListaLog;
+    QStringList righe{QStringLiteral("Record per file (costruiti, accettati, scartati):")};
+    for (const QString &r : Riepilogo) {
+        const QStringList campi = r.split(QLatin1Char('\t'));
+        righe << (campi.size() == 4 ? QStringLiteral("  %1: %2, %3, %4").arg(campi.at(0), campi.at(1), campi.at(2),
+                                                                             campi.at(3))
+                                    : QStringLiteral("  ") + r);
+    }
+    righe << QString();
+    if (ListaLog.isEmpty())
+        righe << QStringLiteral("Nessun record scartato.");
+    else
+        righe << ListaLog;
+    righe << QString() << QStringLiteral("Avvisi");
+    if (Avvisi.isEmpty())
+        righe << QStringLiteral("Nessun avviso.");
+    else
+        righe << Avvisi;
+    QString testo = righe.join(QLatin1Char('\n'));
+    testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    meLog->setPlainText(testo);
+}
+
+QVariant TfmDatiNonImportati::AskVerifica(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details)
+{
+    TfmDatiNonImportati finestra(Interazione, owner);
+    finestra.MostraVerifica(details.value(QStringLiteral("Righe")).toStringList(),
+                            details.value(QStringLiteral("Riepilogo")).toStringList(),
+                            details.value(QStringLiteral("Avvisi")).toStringList());
+    finestra.exec();
+    return QVariant();
+}
+
 void TfmDatiNonImportati::buSalvaLogClick()
 {
     TDokUtil::SalvaLogInCartella(m_interazione, TDokLogScarti::NomeFile(), m_log.ListaLog,

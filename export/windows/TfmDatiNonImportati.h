@@ -26,6 +26,12 @@ public:
     // The window's answer to TDokDomande::kDatiNonImportati: true to continue.
     static QVariant Ask(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details);
 
+    // The end of a check-only run (TDokDomande::kVerifica): the records of each
+    // file, the log and the warnings ("Avvisi"); only "&Salva LOG", which saves
+    // the log alone, and "&Chiudi".
+    void MostraVerifica(const QStringList &ListaLog, const QStringList &Riepilogo, const QStringList &Avvisi);
+    static QVariant AskVerifica(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details);
+
     QPlainTextEdit *meLog;
     QPushButton *buSalvaLog;
     QPushButton *buOk;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,6 +199,83 @@ private slots:
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
         const QStringList archivi = QDir(uscita.path()).entryList({QStringLiteral("NUOVOAVVIOSCUOLA_XXIC00000X_*.zip")});
         QCOMPARE(archivi.size(), 1);
+    }
+
+    // "&Verifica": right after "&Esporta", enabled with it, the same run up to
+    // the validation log; nothing asked whose answer is stored, nothing written.
+    void checkOnlyThroughTheWindow()
+    {
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        w.Oggi = [] { return QDate(2016, 10, 3); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.buVerifica->text(), QStringLiteral("&Verifica"));
+        QCOMPARE(w.buOk->nextInFocusChain(), w.buVerifica);
+
+        // A scrutini site without session disables both.
+        w.SelezionaTipo(2);
+        const QList<QListWidgetItem *> infanzia =
+            w.lbListSedi->findItems(QStringLiteral("XXAA00000X"), Qt::MatchStartsWith);
+        QCOMPARE(infanzia.size(), 1);
+        w.lbListSedi->setCurrentItem(infanzia.first());
+        w.lbListSediClick();
+        QVERIFY(!w.buOk->isEnabled());
+        QVERIFY(!w.buVerifica->isEnabled());
+        w.SelezionaTipo(0);
+        QVERIFY(w.buOk->isEnabled());
+        QVERIFY(w.buVerifica->isEnabled());
+
+        const auto registrati = [&conn] {
+            QSqlQuery q(conn->Connection());
+            q.exec(QStringLiteral("SELECT ISCODID, SSCODMECC, SSCODPRENOTAZIONE, IANSID, SSCODTIPOSCUOLA FROM "
+                                  "TSCOD_CODICETEVO ORDER BY ISCODID"));
+            QStringList righe;
+            while (q.next())
+                righe << QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                  q.value(3).toString(), q.value(4).toString());
+            return righe;
+        };
+        const QStringList prima = registrati();
+        const QList<QListWidgetItem *> sede =
+            w.lbListSedi->findItems(QStringLiteral("XXIC00000X"), Qt::MatchStartsWith);
+        QCOMPARE(sede.size(), 1);
+        w.lbListSedi->setCurrentItem(sede.first());
+        io.Answer(QString::fromLatin1(TDokDomande::kVerifica), QVariant());
+        QTest::mouseClick(w.buVerifica, Qt::LeftButton);
+
+        QCOMPARE(io.PendingAnswers(), 0);
+        QCOMPARE(w.laExp->text(), QStringLiteral("VERIFICA CONCLUSA"));
+        QStringList domande;
+        QVariantMap verifica;
+        for (const TQxScriptedInteraction::Asked &a : io.AskedQuestions()) {
+            domande << a.Question;
+            if (a.Question == QLatin1String(TDokDomande::kVerifica))
+                verifica = a.Details;
+        }
+        QVERIFY2(!domande.contains(QLatin1String(TDokDomande::kTipoScuola)), qPrintable(domande.join(',')));
+        QVERIFY(!domande.contains(QStringLiteral("folder")));
+        const QStringList riepilogo = verifica.value(QStringLiteral("Riepilogo")).toStringList();
+        QCOMPARE(riepilogo.size(), 3);
+        QVERIFY(riepilogo.at(0).startsWith(QStringLiteral("001TB_USR_USER\t1\t")));
+        QVERIFY(riepilogo.at(2).startsWith(QStringLiteral("003TB_ALU_SIT\t")));
+        QCOMPARE(registrati(), prima);
+        QVERIFY(!conn->Connection().driver()->hasFeature(QSqlDriver::Transactions)
+                || conn->Connection().transaction()); // the check's transaction is over
+        conn->Connection().rollback();
+
+        // The next "&Esporta" is an export again.
+        QTemporaryDir uscita;
+        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola),
+                  QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}});
+        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
+        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
+        io.Answer(QStringLiteral("folder"), uscita.path());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+        QCOMPARE(io.PendingAnswers(), 0);
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
     }
 };
 

@@ -218,6 +218,39 @@ private slots:
         QCOMPARE(w.laExp1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     }
 
+    // The end of a check: the summary, the log and the warnings, only "&Salva
+    // LOG" (the log alone) and "&Chiudi".
+    void checkWindowShowsLogAndWarnings()
+    {
+        QTemporaryDir cartella;
+        TQxScriptedInteraction interazione;
+        interazione.Answer("folder", cartella.path());
+        QString testo;
+        quandoAperta<TfmDatiNonImportati>([&](TfmDatiNonImportati *w) {
+            QCOMPARE(w->windowTitle(), QString("Verifica"));
+            QVERIFY(w->buSalvaLog->isVisible() && w->buAnnulla->isVisible());
+            QVERIFY(!w->buOk->isVisible());
+            QCOMPARE(w->buAnnulla->text(), QString("&Chiudi"));
+            QCOMPARE(w->ListaLog(), kRighe);
+            testo = w->meLog->toPlainText();
+            w->buSalvaLog->click();
+            w->buAnnulla->click();
+        });
+        const QVariant risposta = TfmDatiNonImportati::AskVerifica(
+            interazione, nullptr,
+            {{"Righe", kRighe},
+             {"Riepilogo", QStringList{"002TB_ALU_ALUNNI\t11\t10\t1"}},
+             {"Avvisi", QStringList{"- ROSSI MARIO (classe 1A): Codice fiscale non valido: carattere di controllo errato"}}});
+        QVERIFY(!risposta.isValid());
+        QVERIFY2(testo.contains("  002TB_ALU_ALUNNI: 11, 10, 1\n"), qPrintable(testo));
+        QVERIFY(testo.indexOf("FLUSSO: 008TB_ALU_ALUNNI") < testo.indexOf("\nAvvisi\n"));
+        QVERIFY(testo.endsWith("Avvisi\n- ROSSI MARIO (classe 1A): Codice fiscale non valido: carattere di controllo "
+                               "errato"));
+        QFile log(cartella.filePath("TevoExport.Log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), (kRighe.join("\r\n") + "\r\n").toUtf8());
+    }
+
     void registeredQuestions()
     {
         TQxWidgetInteraction interazione;
@@ -230,6 +263,11 @@ private slots:
         QCOMPARE(interazione.Ask(TDokDomande::kDatiNonImportati, dettagliLog()), QVariant(true));
         quandoAperta<TfmDatiNonImportati>([](TfmDatiNonImportati *w) { w->buAnnulla->click(); });
         QCOMPARE(interazione.Ask(TDokDomande::kDatiNonImportati, dettagliLog()), QVariant(false));
+        quandoAperta<TfmDatiNonImportati>([](TfmDatiNonImportati *w) {
+            QCOMPARE(w->windowTitle(), QString("Verifica"));
+            w->buAnnulla->click();
+        });
+        interazione.Ask(TDokDomande::kVerifica, dettagliLog());
 
         QString esportati2;
         quandoAperta<TfmDokRiepilogo>([&esportati2](TfmDokRiepilogo *w) {

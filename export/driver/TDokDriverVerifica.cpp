@@ -1,0 +1,172 @@
+// The check-only run of the export driver ("&Verifica"): what the export would
+// reject, and what SIDI would only say after the upload.
+#include "TDokDriver.h"
+
+#include "TDokDomande.h"
+#include "TDokLogScarti.h"
+#include "TDokUtil.h"
+#include "TQxInteraction.h"
+
+#include <QHash>
+
+namespace {
+
+struct FileVerifica
+{
+    dataset::Table *Tabella;
+    QString File;
+};
+
+// Records of each file and the rejected ones.
+TDokRiepilogoFile conta(dataset::Table &t, const QString &File)
+{
+    TDokRiepilogoFile r{File, t.recordCount(), 0, 0};
+    const int e = t.fieldIndex(QStringLiteral("E"));
+    for (int n = 1; n <= t.recordCount(); ++n) {
+        const dataset::Record rec = t.recordAt(n);
+        if (!rec.isNull(e) && rec.asInteger(e) > 0)
+            ++r.Scartati;
+        else
+            ++r.Accettati;
+    }
+    return r;
+}
+
+// "- CODICE ALUNNO SIDI: ..." without the indentation of the log.
+QString senzaRientro(QString Messaggio)
+{
+    Messaggio = Messaggio.trimmed();
+    if (Messaggio.startsWith(QLatin1String("- ")))
+        Messaggio.remove(0, 2);
+    return Messaggio;
+}
+
+} // namespace
+
+QString TDokDriver::CodiceVerifica(const QString &CodMecc)
+{
+    // No code is asked of SIDI: without a stored one the records carry none,
+    // which no check reads.
+    const QString codice = Prenota.CodiceMemorizzato(CodMecc, Contesto.AnnoScolastico);
+    return codice.size() == 5 ? codice : QString();
+}
+
+QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione)
+{
+    const int Tipo = Contesto.TipoExport;
+    TDokVerifica &v = Verifica;
+    v.Tipo = Tipo;
+    v.Sede = CodMecc;
+
+    QList<FileVerifica> file;
+    if (Tipo == 0)
+        file = {{&Anagrafe.cdsScuola, QStringLiteral("001TB_USR_USER")},
+                {&Anagrafe.cdsAlunni, QStringLiteral("002TB_ALU_ALUNNI")},
+                {&Anagrafe.cdsCurriculum, QStringLiteral("003TB_ALU_SIT")}};
+    else if (Tipo == 1)
+        file = {{&Anagrafe.cdsAnnoScolastico, QStringLiteral("001TB_USR_AS")},
+                {&Anagrafe.cdsScuInf, QStringLiteral("004TB_USR_USER")},
+                {&Anagrafe.cdsSediInf, QStringLiteral("005TB_USR_SEDI")},
+                {&Anagrafe.cdsSezInf, QStringLiteral("006TB_ALU_SEZ_ANAG")},
+                {&Anagrafe.cdsAluInf, QStringLiteral("007TB_ALU_ALUNNI")},
+                {&Anagrafe.cdsCurrInf, QStringLiteral("008TB_ALU_SIT")}};
+    else if (Tipo == 2)
+        // The one file of the scrutini has no time stamp: its whole name.
+        file = {{&Scrutini.cdsScrutiniAnalitici,
+                 CodMecc + TdmDokDataSetsScrutini::AnnoFileScrutini(Contesto.AnnoInizio())
+                     + QStringLiteral("VANORV20170604.TXT")}};
+    else
+        file = {{&Scrutini.cdsScrutini_3_4, QStringLiteral("001TB_ALU_ESI_FIN")}};
+    for (const FileVerifica &f : std::as_const(file))
+        v.Record.append(conta(*f.Tabella, f.File));
+
+    const QList<TDokAlunnoVerifica> alunni = TDokVerifica::AlunniSede(Contesto, CodMecc);
+    QHash<QString, int> perIdSidi; // the pupil id of the records
+    QHash<int, int> perSituazione;
+    for (int i = 0; i < alunni.size(); ++i) {
+        perIdSidi.insert(TDokUtil::IdSidi(QString::number(alunni.at(i).IdAlunno), CodPrenotazione), i);
+        perSituazione.insert(alunni.at(i).IdSituazione, i);
+    }
+
+    if (Tipo == 0 || Tipo == 1) {
+        for (const FileVerifica &f : std::as_const(file)) {
+            dataset::Table &t = *f.Tabella;
+            const int e = t.fieldIndex(QStringLiteral("E"));
+            const int campo = t.fieldIndex(QStringLiteral("CampoScartato"));
+            const int idAlunno = t.fieldIndex(QStringLiteral("IDAlunno"));
+            const int sezione = t.fieldIndex(QStringLiteral("DenominazioneSezione"));
+            for (int n = 1; n <= t.recordCount(); ++n) {
+                const dataset::Record r = t.recordAt(n);
+                if (r.isNull(e) || r.asInteger(e) <= 0)
+                    continue;
+                TDokScartoVerifica s;
+                s.File = f.File;
+                if (idAlunno >= 0) {
+                    const int i = perIdSidi.value(r.asString(idAlunno), -1);
+                    if (i >= 0) {
+                        s.Alunno = alunni.at(i).Alunno;
+                        s.Classe = alunni.at(i).Classe;
+                    }
+                }
+                if (s.Classe.isEmpty() && sezione >= 0 && f.Tabella == &Anagrafe.cdsSezInf)
+                    s.Classe = r.asString(sezione);
+                s.Messaggi << (r.asInteger(e) == 1 ? QStringLiteral("Campo obbligatorio mancante: ")
+                                                   : QStringLiteral("Relazioni dipendenza errate: "))
+                                  + r.asString(campo);
+                v.Scartati.append(s);
+            }
+        }
+    } else {
+        // One entry per pupil, its messages in the order the log lists them.
+        dataset::Table &err = Scrutini.cdsErr;
+        err.sortBy({QStringLiteral("Order"), QStringLiteral("Errore")});
+        const int sit = err.fieldIndex(QStringLiteral("iSitId"));
+        const int errore = err.fieldIndex(QStringLiteral("Errore"));
+        QHash<int, int> voce;
+        for (int n = 1; n <= err.recordCount(); ++n) {
+            const dataset::Record r = err.recordAt(n);
+            const int id = r.asInteger(sit);
+            if (!voce.contains(id)) {
+                TDokScartoVerifica s;
+                s.File = file.first().File;
+                const int i = perSituazione.value(id, -1);
+                if (i >= 0) {
+                    s.Alunno = alunni.at(i).Alunno;
+                    s.Classe = alunni.at(i).Classe;
+                }
+                voce.insert(id, int(v.Scartati.size()));
+                v.Scartati.append(s);
+            }
+            v.Scartati[voce.value(id)].Messaggi << senzaRientro(r.asString(errore));
+        }
+    }
+
+    // The validation log as the export shows it, only when something was rejected.
+    const bool senzaErrori = Tipo >= 2 ? TDokUtil::SenzaErrori(Scrutini) : TDokUtil::SenzaErrori(Anagrafe);
+    if (!senzaErrori) {
+        TDokLogScarti log;
+        const auto avanzamento = [this](const QString &testo) {
+            if (Contesto.MostraStato)
+                Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
+        };
+        if (Tipo >= 2)
+            RiempiLogFineAnno(log, avanzamento);
+        else
+            RiempiLogAvvio(log, avanzamento);
+        v.ListaLog = log.ListaLog;
+    }
+
+    // No age to expect at a pre-primary site.
+    const QString ordine = CodMecc.mid(2, 2).toUpper();
+    const bool infanzia = Tipo == 1 || ordine == QLatin1String("AA") || ordine == QLatin1String("1A");
+    v.Avvisi = TDokVerifica::CalcolaAvvisi(alunni, Contesto.AnnoInizio().toInt(),
+                                           infanzia ? QString() : TDokUtil::CodiceTipoScuola(Contesto.TipoScuolaScelto));
+    v.Conclusa = true;
+
+    Contesto.ImpostaStato(QStringLiteral("VERIFICA CONCLUSA"));
+    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kVerifica),
+                             {{QStringLiteral("Righe"), v.ListaLog},
+                              {QStringLiteral("Riepilogo"), v.RigheRiepilogo()},
+                              {QStringLiteral("Avvisi"), v.RigheAvvisi()}});
+    return QString();
+}
