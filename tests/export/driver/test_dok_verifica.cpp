@@ -282,6 +282,23 @@ private slots:
         QCOMPARE(e.out, QStringLiteral("001TB_ALU_ESI_FIN\t5\t5\t0\n"));
     }
 
+    // The export's rules end a check the same way: the "Fase A" gate of a site
+    // without confirmation, no summary and no report.
+    void endedByARule()
+    {
+        QTemporaryDir cartella;
+        const QString db = cartella.filePath(QStringLiteral("scuola.fdb"));
+        creaDatabaseDiProva(db, QStringLiteral("avvio"), QStringLiteral("DELETE FROM TCODIND_CODMECC;\n"));
+        const QString report = cartella.filePath(QStringLiteral("report.json"));
+        const EsitoDok e = dokInBatch({"--batch", "--check-only", "--database", db, "--user", "SYSDBA", "--year",
+                                       "2016/2017", "--kind", "0", "--site", "XXIC00000X", "--report", report},
+                                      m_tmp, cartella.filePath(QStringLiteral("main")));
+        QCOMPARE(e.codice, 2);
+        QVERIFY2(e.err.contains(QStringLiteral("Avviso: Per effettuare l' invio del Flusso")), qPrintable(e.err));
+        QVERIFY(e.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(report));
+    }
+
     void badCommandLine()
     {
         const EsitoDok e = dokInBatch({"--batch", "--database", "x.fdb", "--user", "SYSDBA", "--year", "2016/2017",
