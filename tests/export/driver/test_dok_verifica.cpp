@@ -253,17 +253,49 @@ private slots:
         }
         for (const QJsonValue &v : rifiutati)
             QVERIFY(!v.toObject().value(QStringLiteral("messages")).toArray().isEmpty());
-        QStringList trovati;
+        QStringList trovati, righeAvvisi;
         for (const QJsonValue &v : r.value(QStringLiteral("warnings")).toArray()) {
             const QJsonObject a = v.toObject();
             trovati << QStringLiteral("%1|%2|%3").arg(a.value(QStringLiteral("pupil")).toString(),
                                                       a.value(QStringLiteral("class")).toString(),
                                                       a.value(QStringLiteral("code")).toString());
             QVERIFY(!a.value(QStringLiteral("message")).toString().isEmpty());
+            righeAvvisi << a.value(QStringLiteral("pupil")).toString() + QStringLiteral(": ")
+                               + a.value(QStringLiteral("message")).toString();
         }
         QCOMPARE(trovati, avvisi);
+        // The given school type, not the stored one, sets the usual ages of the run.
+        if (opzioni.contains(QStringLiteral("MEDIA")))
+            QVERIFY2(righeAvvisi.contains(QStringLiteral("VIOLA MARTA: Anno di nascita 1996 lontano dall'anno di "
+                                                         "corso 3: 20 anni, età usuale 13")),
+                     qPrintable(righeAvvisi.join('\n')));
         // The warnings also reach stderr, after the log.
         QVERIFY(e.err.contains(QStringLiteral("Avvisi\n")));
+    }
+
+    // The scrutini export first stores an empty code for every subject without
+    // one; the check stores nothing but reads them so: VERDI's only negative vote,
+    // in a subject without code, counts as the export would count it.
+    void subjectCodesNormalisedInMemory()
+    {
+        QTemporaryDir cartella;
+        const QString db = cartella.filePath(QStringLiteral("scuola.fdb"));
+        creaDatabaseDiProva(db, QStringLiteral("scrutini"),
+                            QStringLiteral("INSERT INTO TVOT_VOTI (IVOTID, ISITID, ICLSMATCMPID, ISCALIVID) "
+                                           "VALUES (399, 3, 10171, 4);\n"));
+        const QString log = cartella.filePath(QStringLiteral("log"));
+        const EsitoDok e = dokInBatch({"--batch", "--check-only", "--database", db, "--user", "SYSDBA", "--year",
+                                       "2016/2017", "--kind", "2", "--site", "XXPS00000X", "--religion-map", m_mappa,
+                                       "--log-dir", log},
+                                      m_tmp, cartella.filePath(QStringLiteral("main")));
+        QVERIFY2(e.codice == 3, qPrintable(e.err));
+        QByteArray atteso = leggi(attesi(QStringLiteral("scrutini")) + QStringLiteral("finale/TevoExport.Log"));
+        const QByteArray riga = "  - ESITO FINALE: esito non congruente con voti di valutazione, l'alunno deve avere "
+                                "almeno un voto negativo\r\n";
+        QVERIFY(atteso.contains(riga));
+        atteso.replace(riga, "");
+        QCOMPARE(leggi(QDir(log).filePath(QStringLiteral("TevoExport.Log"))), atteso);
+        QVERIFY(righeDatabase(db).contains(QStringLiteral("TMAT_MATERIE: 7|EDUCAZIONE FISICA|<null>")));
     }
 
     // The same run without anything to report ends with 0 and stdout alone.
