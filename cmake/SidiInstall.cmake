@@ -6,28 +6,49 @@
 #     Doc/Tevo/                     documents the programs open
 #   share/sidilink/interfaces/    D-Bus introspection XML of the object servers
 #   share/applications/           one desktop entry per windowed program
+#   share/man/man1/               a manual page per program, made from its --help
+#   share/doc/sidilink/           copyright and changelog
+# and, outside the prefix, the system class registry /etc/xdg/SidiLink/classes.ini.
 include(GNUInstallDirs)
+
+# The prefix of the Debian package: the system registry names plugins under it.
+set(SIDI_PACKAGE_PREFIX /usr)
+set(SIDI_INSTALL_MANDIR ${CMAKE_INSTALL_MANDIR}/man1)
+set(SIDI_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/sidilink)
+set(SIDI_SYSTEM_REGISTRY_DIR /etc/xdg/SidiLink)
 
 set(SIDI_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/sidilink/plugins)
 set(SIDI_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/sidilink)
 set(SIDI_INSTALL_INTERFACEDIR ${CMAKE_INSTALL_DATADIR}/sidilink/interfaces)
 set(SIDI_INSTALL_APPDIR ${CMAKE_INSTALL_DATADIR}/applications)
 
-# sidi_install_program(TARGET name [DESKTOP file.desktop])
-# A program or tool; DESKTOP names its desktop entry when it has windows.
+# sidi_install_program(TARGET name NAME "what it is" [DESKTOP file.desktop])
+# A program or tool; NAME is the one line of its manual page (made from its
+# --help by packaging/); DESKTOP names its desktop entry when it has windows.
 function(sidi_install_program)
-  cmake_parse_arguments(P "" "TARGET;DESKTOP" "" ${ARGN})
+  cmake_parse_arguments(P "" "TARGET;DESKTOP;NAME" "" ${ARGN})
+  if(NOT P_NAME)
+    message(FATAL_ERROR "sidi_install_program(${P_TARGET}): NAME is missing (the manual page needs it)")
+  endif()
   install(TARGETS ${P_TARGET} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(P_DESKTOP)
     install(FILES ${P_DESKTOP} DESTINATION ${SIDI_INSTALL_APPDIR})
   endif()
+  set_property(GLOBAL APPEND PROPERTY SIDI_PROGRAMS ${P_TARGET})
+  set_property(GLOBAL PROPERTY SIDI_PROGRAM_NAME_${P_TARGET} "${P_NAME}")
 endfunction()
 
-# sidi_install_plugin(TARGET name)
-# A plugin library (add_library(name MODULE ...)).
+# sidi_install_plugin(TARGET name METADATA file.json)
+# A plugin library (add_library(name MODULE ...)); METADATA is its Qt plugin
+# metadata, whose ClassId enters the system class registry of the package.
 function(sidi_install_plugin)
-  cmake_parse_arguments(P "" "TARGET" "" ${ARGN})
+  cmake_parse_arguments(P "" "TARGET;METADATA" "" ${ARGN})
   install(TARGETS ${P_TARGET} LIBRARY DESTINATION ${SIDI_INSTALL_PLUGINDIR})
+  file(READ ${P_METADATA} meta)
+  string(JSON class GET "${meta}" ClassId)
+  set_property(GLOBAL APPEND PROPERTY SIDI_PLUGIN_CLASSES
+               "${class}=${SIDI_PACKAGE_PREFIX}/${SIDI_INSTALL_PLUGINDIR}/$<TARGET_FILE_NAME:${P_TARGET}>")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${P_METADATA})
 endfunction()
 
 # sidi_install_interface(FILES file.xml ...)

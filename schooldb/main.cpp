@@ -6,6 +6,7 @@
 
 #include "DemoData.h"
 #include "SchoolDatabase.h"
+#include "SchooldbAiuto.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,10 +20,10 @@ namespace {
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 64;
 
-int usageError(const QCommandLineParser &parser, const QString &message)
+int usageError(const QCommandLineParser &, const QString &message)
 {
     QTextStream err(stderr);
-    err << message << "\n\n" << parser.helpText();
+    err << message << "\n\n" << kSchooldbAiuto;
     return kExitUsage;
 }
 
@@ -35,12 +36,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(SIDILINK_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Crea il database della scuola.\n"
-        "  create PATH   database vuoto con lo schema\n"
-        "  demo PATH     database con un istituto dimostrativo\n"
-        "PATH è un file locale oppure server[/porta]:percorso di un server Firebird."));
-    parser.addHelpOption();
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create oppure demo"));
     parser.addPositionalArgument(QStringLiteral("percorso"), QStringLiteral("file del database da creare"));
@@ -64,8 +60,10 @@ int main(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << kSchooldbAiuto;
+        return 0;
+    }
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 

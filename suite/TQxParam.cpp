@@ -1,5 +1,7 @@
 #include "TQxParam.h"
 
+#include "TQxMainDir.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -21,13 +23,14 @@ QString withSeparator(QString folder)
 
 QString TQxParam::GetMainDir()
 {
-    if (!configuredMainDir().isEmpty())
-        return withSeparator(configuredMainDir());
-    const QString fromEnv = qEnvironmentVariable("SIDILINK_MAIN_DIR");
-    if (!fromEnv.isEmpty())
-        return withSeparator(fromEnv);
-    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                         + QStringLiteral("/SidiLink"));
+    QString folder = configuredMainDir();
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("SIDILINK_MAIN_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/SidiLink");
+    folder = withSeparator(folder);
+    TQxMainDir::Prepara(folder);
+    return folder;
 }
 
 void TQxParam::SetMainDir(const QString &folder)

@@ -8,6 +8,8 @@
 //   1. the folder set by the program (its --main-dir option), else
 //   2. the environment variable SIDILINK_MAIN_DIR, else
 //   3. "SidiLink" under the user's data folder.
+// A main directory that does not exist is made from the installed template on
+// first use (TQxMainDir).
 class TQxParam
 {
 public:

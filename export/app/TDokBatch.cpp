@@ -1,5 +1,7 @@
 #include "TDokBatch.h"
 
+#include "DokAiuto.h"
+
 #include "DokSidiLogin.h"
 #include "SidiConfig.h"
 #include "TDokDomande.h"
@@ -370,10 +372,7 @@ bool AiutoRichiesto(const QStringList &arguments)
 
 QString TestoAiuto()
 {
-    return QStringLiteral("Dok: comunicazioni SIDI della scuola.\n"
-                          "Con le finestre: Dok [--sidi-config FILE]\n"
-                          "Senza finestre, per gli script:\n")
-           + QString::fromUtf8(kTestoUso);
+    return QString::fromUtf8(kDokAiuto);
 }
 
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)

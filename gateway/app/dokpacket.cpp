@@ -2,6 +2,7 @@
 //
 //   dokpacket to-cbor IN.json OUT.cbor
 //   dokpacket to-json IN.cbor OUT.json
+#include "Aiuti.h"
 #include "DokPacketJson.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 2 && (a[1] == QLatin1String("--help") || a[1] == QLatin1String("-h"))) {
-        std::fputs(kUso, stdout);
+        std::fputs(kDokpacketAiuto, stdout);
         return 0;
     }
     if (a.size() != 4 || (a[1] != QLatin1String("to-cbor") && a[1] != QLatin1String("to-json"))) {

@@ -10,6 +10,7 @@
 // error; the message list of a failed esegui, which names what SIDI stored
 // before the failure, is still written to --messages); 64 for a bad command
 // line.
+#include "Aiuti.h"
 #include "DokWS.h"
 #include "DokWSErrore.h"
 
@@ -153,7 +154,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList argomenti = app.arguments();
     if (argomenti.contains(QLatin1String("--help")) || argomenti.contains(QLatin1String("-h"))) {
-        std::fputs(kUso, stdout);
+        std::fputs(kDoksrvCallAiuto, stdout);
         return 0;
     }
     Comando c;

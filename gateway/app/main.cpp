@@ -3,6 +3,7 @@
 // client is gone. Started by hand it shows its tray icon and serves every
 // client that connects to its address (printed on standard output) until
 // "Esci".
+#include "Aiuti.h"
 #include "DokPeerServer.h"
 #include "DokSrvBus.h"
 #include "DokWSErrore.h"
@@ -109,7 +110,7 @@ int main(int argc, char *argv[])
             ++i;
         } else if (a.startsWith("--sidi-config=")) {
         } else if (a == "--help" || a == "-h") {
-            std::fputs(kUso, stdout);
+            std::fputs(kYbAppDokSrvAiuto, stdout);
             return 0;
         } else {
             std::fprintf(stderr, "YbAppDokSrv: opzione non valida: %s\n%s", argv[i], kUso);

@@ -2,6 +2,7 @@
 
 #include "IObjClassFactory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -28,7 +29,7 @@ const QString kSection = QStringLiteral("Classes/");
 
 } // namespace
 
-TObjRegistry::TObjRegistry(const QString &file) : m_file(file)
+TObjRegistry::TObjRegistry(const QString &file) : m_file(file), m_onlyFile(!file.isEmpty())
 {
     if (m_file.isEmpty())
         m_file = qEnvironmentVariable(kEnvironmentVariable);
@@ -94,9 +95,54 @@ QString TObjRegistry::PluginFile(const QString &classId) const
     return ini.value(kSection + normalised(classId)).toString();
 }
 
+QStringList TObjRegistry::SystemRegistries()
+{
+    // The first location is the user's own folder; the rest are the system's.
+    QStringList files;
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (qsizetype i = 1; i < folders.size(); ++i)
+        files << QDir(folders[i]).filePath(QStringLiteral("SidiLink/classes.ini"));
+    return files;
+}
+
+QStringList TObjRegistry::PluginFolders()
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    return {QDir::cleanPath(bin.filePath(QStringLiteral("../lib/sidilink/plugins"))),
+            QDir::cleanPath(bin.filePath(QStringLiteral("../lib")))};
+}
+
+QString TObjRegistry::FindPlugin(const QString &classId) const
+{
+    const QString own = PluginFile(classId);
+    if (!own.isEmpty() || m_onlyFile)
+        return own;
+    // An entry of a system registry whose file is gone (a package removed
+    // without purge, a registry copied from elsewhere) is passed over.
+    for (const QString &system : SystemRegistries()) {
+        const QString file = TObjRegistry(system).PluginFile(classId);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            return file;
+    }
+    if (!QCoreApplication::instance())
+        return QString();
+    for (const QString &folder : PluginFolders()) {
+        const QFileInfoList plugins = QDir(folder).entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &plugin : plugins) {
+            try {
+                if (ClassIdOf(plugin.absoluteFilePath()) == normalised(classId))
+                    return plugin.absoluteFilePath();
+            } catch (const std::exception &) {
+                // Not one of our plugins: the next one.
+            }
+        }
+    }
+    return QString();
+}
+
 std::unique_ptr<QObject> TObjRegistry::CreateInstance(const QString &classId) const
 {
-    const QString file = PluginFile(classId);
+    const QString file = FindPlugin(classId);
     if (file.isEmpty())
         fail(QStringLiteral("Classe non registrata: %1 (registrare la libreria con \"objreg register\")").arg(classId));
     QPluginLoader loader(file);

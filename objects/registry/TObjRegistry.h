@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,14 @@
 // Plugins enter it with "objreg register PLUGIN" and leave it with
 // "objreg unregister PLUGIN"; the class identifier comes from the plugin's own
 // metadata, as a self-registering library would write it.
+//
+// A class the user's registry does not name is looked up further, so that an
+// installed package and a fresh build work without "objreg register":
+//   - SidiLink/classes.ini under the system configuration folders
+//     (XDG_CONFIG_DIRS, /etc/xdg by default), which the package installs;
+//   - the plugins beside the programs: ../lib/sidilink/plugins of an installed
+//     tree, ../lib of the build tree.
+// A file given to the calls is the only one read: the caller chose it.
 //
 // Errors throw std::runtime_error with an Italian text.
 class TObjRegistry
@@ -35,8 +44,17 @@ public:
     // it was not registered.
     QString Unregister(const QString &pluginFile);
 
-    // The plugin file of a class; empty when not registered.
+    // The plugin file of a class; empty when not registered. Only this
+    // registry's own file.
     QString PluginFile(const QString &classId) const;
+
+    // The plugin file of a class from every place above; empty when none has it.
+    QString FindPlugin(const QString &classId) const;
+
+    // The system registries and the plugin folders beside the programs, in the
+    // order they are read.
+    static QStringList SystemRegistries();
+    static QStringList PluginFolders();
 
     // A new object of the class, owned by the caller; throws when the class is
     // not registered or its plugin cannot be loaded. The plugin stays loaded.
@@ -44,4 +62,5 @@ public:
 
 private:
     QString m_file;
+    bool m_onlyFile = false; // given by the caller
 };

@@ -3,6 +3,7 @@
 //   objreg register PLUGIN [--registry FILE]
 //   objreg unregister PLUGIN [--registry FILE]
 // Exit 0 done, 1 error, 64 bad command line.
+#include "ObjregAiuto.h"
 #include "TObjRegistry.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kObjregAiuto, stdout);
+        return 0;
+    }
     QString registry;
     const int at = args.indexOf(QStringLiteral("--registry"));
     if (at >= 0) {

@@ -2,6 +2,7 @@
 // TZupBatch.h).
 #include "TZupBatch.h"
 #include "TZupVersione.h"
+#include "ZupAiuto.h"
 
 #include <DokSidiLogin.h>
 #include <QxChiudiAllArresto.h>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -24,6 +26,10 @@ int main(int argc, char *argv[])
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
+    if (argomenti.contains(QStringLiteral("--help")) || argomenti.contains(QStringLiteral("-h"))) {
+        std::fputs(kZupAiuto, stdout);
+        return 0;
+    }
     if (TZupBatch::Richiesto(argomenti)) {
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
