@@ -44,13 +44,22 @@ Opzioni:
   --religion-map FILE     scrutini analitici: le risposte sui voti di
                           religione, righe CHIAVE=VOTO (per esempio
                           B - BUONO=Buono)
+  --check-only            verifica senza esportare: gli stessi controlli
+                          dell'esportazione fino al registro degli scarti, più
+                          gli avvisi (codice fiscale, età, doppioni); nulla
+                          scritto nel database, nessun file di record, nessuna
+                          richiesta a SIDI; --output non serve
+  --report FILE.json      con --check-only: scrive in FILE.json i record
+                          scartati e gli avvisi
   -h, --help              mostra questo aiuto ed esce
 
 Stato di uscita:
-  0                       archivio scritto
+  0                       archivio scritto (verifica: nessuno scarto e nessun
+                          avviso)
   1                       errore (il messaggio è sullo standard error)
   2                       esportazione conclusa senza archivio, per una regola
                           o per annullamento
+  3                       verifica: record scartati o avvisi
   64                      riga di comando non valida
   129, 130, 143           interrotta da SIGHUP, SIGINT o SIGTERM
 
@@ -63,4 +72,5 @@ Variabili d'ambiente:
 
 Esempi:
   $ Dok --batch --database /srv/scuola/scuola.fdb --user SYSDBA --year 2016/2017 --kind 0 --site RMIC81200X --output ~/sidi --sidi-user utente --sidi-password-file ~/.sidi
+  $ Dok --batch --database /srv/scuola/scuola.fdb --user SYSDBA --year 2016/2017 --kind 0 --site RMIC81200X --check-only --report ~/verifica.json
 )";

@@ -31,7 +31,7 @@ const QList<Programma> &programmi()
     static const QList<Programma> elenco = {
         {"Dok", {"--batch", "--database", "--user", "--password-file", "--year", "--kind", "--site", "--site-id",
                  "--output", "--force-booking", "--school-type", "--on-rejected", "--log-dir", "--sidi-user",
-                 "--sidi-password-file", "--sidi-config", "--session", "--classes", "--religion-map", "-h", "--help"}},
+                 "--sidi-password-file", "--sidi-config", "--session", "--classes", "--religion-map", "--check-only", "--report", "-h", "--help"}},
         {"Zup", {"--batch", "--database", "--user", "--password-file", "--year", "--site", "--sidi-user",
                  "--sidi-password-file", "--sidi-config", "--main-dir", "--path", "--select", "-h", "--help"}},
         {"YbAppDokSrv", {"--embedding", "-Embedding", "--listen", "--sidi-config", "-h", "--help"}},
