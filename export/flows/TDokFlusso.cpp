@@ -123,16 +123,15 @@ void RecordAlunni(TDokContesto &Ctx, QSqlQuery &q, dataset::Table &t, dataset::T
                                                           Ctx.RiferimentiMancanti);
         t.append(valori);
 
-        const QString nascita = Testo(q.value(qNascita));
         const QString stato = Testo(q.value(qStato));
         const QString residenza = Testo(q.value(qResidenza));
-        if (nascita.isEmpty() && stato.isEmpty())
+        if (Vuoto(q.value(qNascita)) && Vuoto(q.value(qStato)))
             scarta(QStringLiteral("Codice castastale comune di nascita"), false);
-        if (residenza.isEmpty())
+        if (Vuoto(q.value(qResidenza)))
             scarta(QStringLiteral("Codice castastale comune di residenza"), true);
         if (Testo(q.value(qCittadinanza1)).contains(QLatin1Char('#')) && !stato.contains(QLatin1Char('#')))
             scarta(QStringLiteral("Prima cittadinanza non valida"), true);
-        if (residenza.toUpper() != QLatin1String("EEEE") && Testo(q.value(qCap)).trimmed().isEmpty())
+        if (residenza.toUpper() != QLatin1String("EEEE") && Vuoto(q.value(qCap)))
             scarta(QStringLiteral("Cap indirizzo di residenza mancante"), true);
         TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TDokValore.h"
 #include "Table.h"
 
 #include <QHash>
@@ -19,11 +20,10 @@ class TDokContesto;
 // row into the values of one record, reject a record with a message.
 namespace TDokFlusso {
 
-// The text of a value; null gives "".
-inline QString Testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+// Column values are read the one way TDokValore gives.
+using TDokValore::InteroOZero;
+using TDokValore::Testo;
+using TDokValore::Vuoto;
 
 // A database date as DataIso writes it; dates come from the driver as QDate,
 // so their ISO text needs no parsing back.
