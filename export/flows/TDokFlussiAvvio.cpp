@@ -285,7 +285,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
     const int iIDOrarioSettimanale = col("IDOrarioSettimanale");
     const int iIDPianoStudio1 = col("IDPianoStudio1"), qIDPianoStudio1 = src("IDPianoStudio1");
     const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
-    const int qIDCorso = src("IDCorso"), qIDSede = src("IDSede");
+    const int qIDCorso = src("IDCorso"), qIDSede = src("IDSede"), iIDSede = col("IDSede");
     const int qClasse = src("SDOKINDCLASS"), qPiano = src("SPSTLDESC"), qIndirizzo = src("SINDLDESC");
     const int qSede = src("SSEDINFLDESC");
     Scarto scarta(t);
@@ -336,6 +336,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
         valori[iIDPianoStudio1] = piano;
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(ana.cdsScuola, QStringLiteral("IDScuola"),
                                                           idScuola(q.value(qIDScuola)), mancanti);
+        ControllaLarghezza(t, iIDSede, Testo(q.value(qIDSede)));
         t.append(valori);
 
         // Each failed check replaces the reason of the one before.

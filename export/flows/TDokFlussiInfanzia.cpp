@@ -286,6 +286,7 @@ void TDokFlussiInfanzia::EsportaSediInf(TDokContesto &Ctx, int IdSede, const QSt
         Ctx.MostraAvanzamento(t.recNo());
         ValoriRiga(q, pos, valori);
         valori[iIDSede] = idSede(q.value(qIDSede), CodPrenotazione);
+        ControllaLarghezza(t, iIDSede, valori[iIDSede].toString());
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(Ctx.Anagrafe.cdsScuInf, chiaveScuola,
                                                           idScuola(q.value(qIDScuola)), Ctx.RiferimentiMancanti);
         valori[iInizio] = DataIso(q.value(qInizio));
@@ -335,6 +336,7 @@ void TDokFlussiInfanzia::EsportaSezioniInf(TDokContesto &Ctx, int IdSede, const 
                                                           idScuola(q.value(qIDScuola)), mancanti);
         valori[iIDSede] = TDokUtil::VerificaRiferimento(ana.cdsSediInf, QStringLiteral("IDSede"),
                                                         idSede(q.value(qIDSede), CodPrenotazione), mancanti);
+        ControllaLarghezza(t, iIDSede, valori[iIDSede].toString());
         valori[iTempo] = TDokUtil::IdSidi(tempo, CodPrenotazione);
         for (int i : interi)
             valori[i] = InteroOZero(valori[i]);
@@ -401,6 +403,7 @@ void TDokFlussiInfanzia::EsportaSituazioniInf(TDokContesto &Ctx, int IdSede, con
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(ana.cdsScuInf, QStringLiteral("IDScuola"),
                                                           idScuola(q.value(qIDScuola)), mancanti);
         valori[iIDSede] = idSede(q.value(qIDSede), CodPrenotazione);
+        ControllaLarghezza(t, iIDSede, valori[iIDSede].toString());
         valori[iOre] = InteroOZero(valori[iOre]); // an "as integer" column: no hours given are 0 hours
         t.append(valori);
 

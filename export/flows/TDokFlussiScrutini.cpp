@@ -284,6 +284,7 @@ void mostraRiepilogo(TDokContesto &Ctx, dataset::Table &Flusso, int Esportati, i
                          {QStringLiteral("Esiti"), esiti}});
 }
 
+using TDokFlusso::ControllaLarghezza;
 using TDokFlusso::ControllaLettura;
 using TDokValore::InteroOZero;
 using TDokValore::Testo;
@@ -309,14 +310,6 @@ QString codiceMateriaLocale(int IdMateria, const QString &Descrizione, int Largh
     return codice;
 }
 
-// A number the column cannot hold whole stops the run: cut, it would be another number.
-void controllaLarghezza(const dataset::Table &t, int Colonna, const QString &Valore, const QString &Alunno)
-{
-    if (Valore.size() > t.field(Colonna).size)
-        throw std::runtime_error(QStringLiteral("Valore non valido per il campo %1: %2 %3")
-                                     .arg(t.field(Colonna).name, Valore, Alunno)
-                                     .toStdString());
-}
 
 } // namespace
 
@@ -465,7 +458,7 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
         const QString alunno = rigaAlunno(Testo(q.value(cCognome)).trimmed(), Testo(q.value(cNome)).trimmed(),
                                           Testo(q.value(cClasse)).trimmed());
         const QString codMatLoc = codiceMateriaLocale(codMatNorv, matDesc, righe.field(rMatLoc).size);
-        controllaLarghezza(righe, rCredito, credito, alunno);
+        ControllaLarghezza(righe, rCredito, credito, alunno);
 
         righe.append({Testo(q.value(cMecc)).trimmed(), q.value(cAnno), q.value(cFt), q.value(cAlunno),
                       q.value(cAnnoCorso), Testo(q.value(cInd)).trimmed(), q.value(cValidita), q.value(cEsito),

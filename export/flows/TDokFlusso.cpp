@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <stdexcept>
+
 namespace TDokFlusso {
 
 namespace {
@@ -32,6 +34,16 @@ void Apri(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, const QList<Q
         Query.bindValue(nome, valore);
     if (!Query.exec())
         TDokSql::Errore(Query, Ctx.Db);
+}
+
+void ControllaLarghezza(const dataset::Table &Tabella, int Colonna, const QString &Valore, const QString &Di)
+{
+    if (Valore.size() <= Tabella.field(Colonna).size)
+        return;
+    QString testo = QStringLiteral("Valore non valido per il campo %1: %2").arg(Tabella.field(Colonna).name, Valore);
+    if (!Di.isEmpty())
+        testo += QLatin1Char(' ') + Di;
+    throw std::runtime_error(testo.toStdString());
 }
 
 void ControllaLettura(const TDokContesto &Ctx, const QSqlQuery &Query)

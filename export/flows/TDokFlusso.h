@@ -33,6 +33,11 @@ QString DataIso(const QVariant &v);
 // and open; database errors throw.
 void Apri(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, const QList<QPair<QString, QVariant>> &Valori);
 
+// A code or number longer than its column stops the run: cut, it would name
+// something else. Di, when given, says whose value it is.
+void ControllaLarghezza(const dataset::Table &Tabella, int Colonna, const QString &Valore,
+                        const QString &Di = QString());
+
 // A fetch that stopped on an error must not pass for the end of the rows.
 void ControllaLettura(const TDokContesto &Ctx, const QSqlQuery &Query);
 
