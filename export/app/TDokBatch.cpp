@@ -171,7 +171,12 @@ QString leggi(const QStringList &arguments, Opzioni &o)
             return QStringLiteral("Id sede non valido: %1").arg(p.value(QStringLiteral("site-id")));
     }
     o.ForzaCodice = p.isSet(QStringLiteral("force-booking"));
-    o.TipoScuola = p.value(QStringLiteral("school-type"));
+    if (p.isSet(QStringLiteral("school-type"))) {
+        // Checked before the database is opened: an unknown type is never stored.
+        o.TipoScuola = TDokTipoScuola::TipoNoto(p.value(QStringLiteral("school-type")));
+        if (o.TipoScuola.isEmpty())
+            return TDokTipoScuola::MessaggioTipoNonValido(p.value(QStringLiteral("school-type")));
+    }
     if (p.isSet(QStringLiteral("on-rejected"))) {
         const QString r = p.value(QStringLiteral("on-rejected"));
         if (r != QLatin1String("continue") && r != QLatin1String("cancel"))

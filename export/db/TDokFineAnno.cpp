@@ -1,6 +1,7 @@
 #include "TDokFineAnno.h"
 
 #include "TDokSql.h"
+#include "TDokValore.h"
 
 namespace {
 
@@ -10,7 +11,9 @@ const QString kSqlSessioni = QStringLiteral(
     "INNER JOIN VANS_ANNISCOLAST ans ON ans.IANSID = asd.IANSID "
     "INNER JOIN VSED_SEDI sed ON sed.IDWGID = asd.IDWGID "
     "WHERE ans.SANSANNODESC = :SANSANNODESC AND sed.ISEDID = :ISEDID AND ses.IFTSID IS NOT NULL "
-    "AND ses.IFTSID IN (3, 5, 7) AND asd.ISFIID IN (2, 3)");
+    "AND ses.IFTSID IN (3, 5, 7) AND asd.ISFIID IN (2, 3) "
+    // The final session first, then the deferred one: the first is the default.
+    "ORDER BY asd.ISFIID, asd.IANSSESDWGID");
 
 const QString kSqlClassi = QStringLiteral(
     "SELECT cls.ICLSID, cls.SCLSSDESC, cls.SCLSDESC FROM VCLS_CLASSI cls "
@@ -40,7 +43,7 @@ QList<TDokSessione> TDokFineAnno::Sessioni(const QSqlDatabase &Db, const QString
         Db, kSqlSessioni, {{QStringLiteral(":SANSANNODESC"), AnnoScolastico}, {QStringLiteral(":ISEDID"), IdSede}});
     QList<TDokSessione> sessioni;
     while (q.next())
-        sessioni.append({q.value(0).toInt(), q.value(1).toString()});
+        sessioni.append({q.value(0).toInt(), TDokValore::Testo(q.value(1))});
     return sessioni;
 }
 
@@ -58,6 +61,6 @@ QList<TDokClasse> TDokFineAnno::Classi(const QSqlDatabase &Db, const QString &Co
     QSqlQuery q = TDokSql::Esegui(Db, kSqlClassi.arg(filtro), valori);
     QList<TDokClasse> classi;
     while (q.next())
-        classi.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+        classi.append({q.value(0).toInt(), TDokValore::Testo(q.value(1)), TDokValore::Testo(q.value(2))});
     return classi;
 }

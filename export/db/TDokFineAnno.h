@@ -28,7 +28,8 @@ public:
     TDokFineAnno() = delete;
 
     // The final sessions of a site and year that carry a SIDI term (3, 5 or 7)
-    // and are final or deferred; the first is the chooser's default.
+    // and are final or deferred, final ones (ISFIID 2) first, then by id; the
+    // first is the chooser's default.
     static QList<TDokSessione> Sessioni(const QSqlDatabase &Db, const QString &AnnoScolastico, int IdSede);
 
     // The daytime classes of the site and year that the class selection offers:

@@ -2,10 +2,13 @@
 
 #include "TDokSql.h"
 #include "TDokUtil.h"
+#include "TDokValore.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <stdexcept>
 
 QString TDokTipoScuola::DescrizioneRegistrata(const QSqlDatabase &Db, const QString &CodMecc)
 {
@@ -17,14 +20,29 @@ QString TDokTipoScuola::DescrizioneRegistrata(const QSqlDatabase &Db, const QStr
         {{QStringLiteral(":COD_MECC"), CodMecc}});
     if (!q.next())
         return QString();
-    return q.value(q.record().indexOf(QStringLiteral("DESCTS"))).toString().trimmed();
+    return TDokValore::Testo(q.value(q.record().indexOf(QStringLiteral("DESCTS")))).trimmed();
+}
+
+QString TDokTipoScuola::TipoNoto(const QString &TestoTipo)
+{
+    const QString tipo = TestoTipo.trimmed().toUpper();
+    return TDokUtil::CodiceTipoScuola(tipo).isEmpty() ? QString() : tipo;
+}
+
+QString TDokTipoScuola::MessaggioTipoNonValido(const QString &TestoTipo)
+{
+    return QStringLiteral("Tipo scuola non valido: \"%1\" (MATERNA, ELEMENTARE, MEDIA o SUPERIORE)").arg(TestoTipo);
 }
 
 void TDokTipoScuola::Salva(const QSqlDatabase &Db, const QString &CodMecc, const QString &TestoTipo)
 {
+    // An unknown type stored as no type would make the next run fail.
+    const QString tipo = TipoNoto(TestoTipo);
+    if (tipo.isEmpty())
+        throw std::runtime_error(MessaggioTipoNonValido(TestoTipo).toStdString());
     TDokSql::Esegui(Db,
                     QStringLiteral(" UPDATE TSCOD_CODICETEVO cod SET cod.SSCODTIPOSCUOLA = :TIPOSCUOLA WHERE "
                                    "cod.SSCODMECC = :COD_MECC "),
-                    {{QStringLiteral(":TIPOSCUOLA"), TDokSql::TestoNonNullo(TDokUtil::CodiceTipoScuola(TestoTipo.trimmed()))},
+                    {{QStringLiteral(":TIPOSCUOLA"), TDokUtil::CodiceTipoScuola(tipo)},
                      {QStringLiteral(":COD_MECC"), CodMecc}});
 }

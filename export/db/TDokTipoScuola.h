@@ -13,8 +13,14 @@ public:
     // first row of CodMecc; empty when there is no row or no known type.
     static QString DescrizioneRegistrata(const QSqlDatabase &Db, const QString &CodMecc);
 
-    // Stores the two-letter code of TestoTipo (TDokUtil::CodiceTipoScuola of the
-    // trimmed text; an empty code for any other text) on every row of CodMecc,
-    // whatever its year. Database errors throw.
+    // The known type TestoTipo names, trimmed and in upper case ("media" is
+    // "MEDIA"); empty for any other text.
+    static QString TipoNoto(const QString &TestoTipo);
+    // What refuses a text that is no known type.
+    static QString MessaggioTipoNonValido(const QString &TestoTipo);
+
+    // Stores the two-letter code of the known type TestoTipo (TipoNoto) on every
+    // row of CodMecc, whatever its year. Any other text stores nothing and throws
+    // MessaggioTipoNonValido; database errors throw.
     static void Salva(const QSqlDatabase &Db, const QString &CodMecc, const QString &TestoTipo);
 };

@@ -33,9 +33,8 @@ TfmDokTipoScuola::TfmDokTipoScuola(const QSqlDatabase &Db, TQxInteraction &Inter
 
     cbTipoScuola = new QComboBox(this);
     cbTipoScuola->setObjectName(QStringLiteral("cbTipoScuola"));
-    cbTipoScuola->setEditable(true);
-    // What the operator types is the answer, not a new item of the list.
-    cbTipoScuola->setInsertPolicy(QComboBox::NoInsert);
+    // Only the known types: any other text would be stored as no type at all.
+    cbTipoScuola->setEditable(false);
     cbTipoScuola->addItems({QStringLiteral("MATERNA"), QStringLiteral("ELEMENTARE"), QStringLiteral("MEDIA"),
                             QStringLiteral("SUPERIORE")});
     SetTipo(QString());
@@ -65,9 +64,8 @@ TfmDokTipoScuola::TfmDokTipoScuola(const QSqlDatabase &Db, TQxInteraction &Inter
 
 void TfmDokTipoScuola::SetTipo(const QString &Tipo)
 {
-    // Without this an editable box would show its first item for an empty text.
-    cbTipoScuola->setCurrentIndex(cbTipoScuola->findText(Tipo));
-    cbTipoScuola->setEditText(Tipo);
+    // A type that is none of the items leaves the box without a choice.
+    cbTipoScuola->setCurrentIndex(cbTipoScuola->findText(Tipo.trimmed()));
 }
 
 void TfmDokTipoScuola::buConfermaClick()

@@ -8,8 +8,8 @@ class QLabel;
 class QPushButton;
 class TQxInteraction;
 
-// The operator confirms (or types) the school order of a site; on "Conferma"
-// the dialog stores it with every booking-code row of the site.
+// The operator confirms (or chooses) the school order of a site among the known
+// types; on "Conferma" the dialog stores it with every booking-code row of the site.
 class TfmDokTipoScuola : public QDialog
 {
     Q_OBJECT
@@ -18,7 +18,8 @@ public:
 
     void SetCodMecc(const QString &CodMecc) { m_codMecc = CodMecc; }
     QString CodMecc() const { return m_codMecc; }
-    // The initial text of the type box; it need not be one of the items.
+    // The initial choice of the type box; a text that is not one of the items
+    // leaves it without a choice.
     void SetTipo(const QString &Tipo);
 
     QLabel *laTipoScuola;

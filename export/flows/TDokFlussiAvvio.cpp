@@ -192,11 +192,6 @@ void apriFlusso(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, int IdS
 
 const QString kDoppiApici = QStringLiteral("\"");
 
-QVariant interoOZero(const QVariant &v)
-{
-    return v.isNull() ? QVariant(0) : v;
-}
-
 } // namespace
 
 QString TDokFlussiAvvio::ConTipiAlunni(const QString &Sql, const QString &TipiAlunni)
@@ -241,7 +236,7 @@ void TDokFlussiAvvio::EsportaScuola(TDokContesto &Ctx, const QString &CodPrenota
         ValoriRiga(q, pos, valori);
         valori[iIDScuola] = idScuola(q.value(qIDScuola));
         t.append(valori);
-        if (Testo(q.value(qCodComune)).isEmpty())
+        if (Vuoto(q.value(qCodComune)))
             scarta(QStringLiteral("Codice castastale comune scuola"), false);
         TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
     }
@@ -290,7 +285,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
     const int iIDOrarioSettimanale = col("IDOrarioSettimanale");
     const int iIDPianoStudio1 = col("IDPianoStudio1"), qIDPianoStudio1 = src("IDPianoStudio1");
     const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
-    const int qIDCorso = src("IDCorso"), qIDSede = src("IDSede");
+    const int qIDCorso = src("IDCorso"), qIDSede = src("IDSede"), iIDSede = col("IDSede");
     const int qClasse = src("SDOKINDCLASS"), qPiano = src("SPSTLDESC"), qIndirizzo = src("SINDLDESC");
     const int qSede = src("SSEDINFLDESC");
     Scarto scarta(t);
@@ -312,7 +307,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
         valori[iDataIscrizione] = DataIso(q.value(qDataIscrizione));
         valori[iDataTrasferimento] = DataIso(q.value(qDataTrasferimento));
         for (int i : interi)
-            valori[i] = interoOZero(valori[i]);
+            valori[i] = InteroOZero(valori[i]);
         valori[iIDAlunno] = TDokUtil::VerificaRiferimento(
             ana.cdsAlunni, QStringLiteral("IDAlunno"), TDokUtil::IdSidi(Testo(q.value(qIDAlunno)), CodPrenotazione),
             mancanti);
@@ -341,6 +336,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
         valori[iIDPianoStudio1] = piano;
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(ana.cdsScuola, QStringLiteral("IDScuola"),
                                                           idScuola(q.value(qIDScuola)), mancanti);
+        ControllaLarghezza(t, iIDSede, Testo(q.value(qIDSede)));
         t.append(valori);
 
         // Each failed check replaces the reason of the one before.
@@ -348,11 +344,11 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
             scarta(QStringLiteral("Il piano di studi ") + kDoppiApici + Testo(q.value(qPiano)) + kDoppiApici
                        + QStringLiteral(" non ha associato il Quadro Orario scaricato da SIDI"),
                    false);
-        if (Testo(q.value(qIDCorso)).isEmpty() && secondaria)
+        if (Vuoto(q.value(qIDCorso)) && secondaria)
             scarta(QStringLiteral("L'indirizzo  ") + kDoppiApici + Testo(q.value(qIndirizzo)) + kDoppiApici
                        + QStringLiteral(" non ha associato l'indirizzo SIDI, eseguire un CONFRONTA DATI SIDI"),
                    false);
-        if (Testo(q.value(qIDSede)).isEmpty())
+        if (Vuoto(q.value(qIDSede)))
             scarta(QStringLiteral("La sede  ") + kDoppiApici + Testo(q.value(qSede)) + kDoppiApici
                        + QStringLiteral(" non ha associata la sede SIDI, eseguire un CONFRONTA DATI SIDI"),
                    false);

@@ -286,6 +286,7 @@ void TDokFlussiInfanzia::EsportaSediInf(TDokContesto &Ctx, int IdSede, const QSt
         Ctx.MostraAvanzamento(t.recNo());
         ValoriRiga(q, pos, valori);
         valori[iIDSede] = idSede(q.value(qIDSede), CodPrenotazione);
+        ControllaLarghezza(t, iIDSede, valori[iIDSede].toString());
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(Ctx.Anagrafe.cdsScuInf, chiaveScuola,
                                                           idScuola(q.value(qIDScuola)), Ctx.RiferimentiMancanti);
         valori[iInizio] = DataIso(q.value(qInizio));
@@ -321,6 +322,7 @@ void TDokFlussiInfanzia::EsportaSezioniInf(TDokContesto &Ctx, int IdSede, const 
     const int qNome = src("DenominazioneSezione"), qPrimavera = src("FlgSezPrimavera");
     const int qFinanziato = src("FlgFinanziato"), qGiorni = src("NrGgSett");
     const int larghezzaNome = t.field(col("DenominazioneSezione")).size;
+    const int interi[] = {col("FlgSezPrimavera"), col("FlgFinanziato"), col("NrGiorniSett")};
     Scarto scarta(t);
 
     IdScuola idScuola(CodPrenotazione);
@@ -334,18 +336,21 @@ void TDokFlussiInfanzia::EsportaSezioniInf(TDokContesto &Ctx, int IdSede, const 
                                                           idScuola(q.value(qIDScuola)), mancanti);
         valori[iIDSede] = TDokUtil::VerificaRiferimento(ana.cdsSediInf, QStringLiteral("IDSede"),
                                                         idSede(q.value(qIDSede), CodPrenotazione), mancanti);
+        ControllaLarghezza(t, iIDSede, valori[iIDSede].toString());
         valori[iTempo] = TDokUtil::IdSidi(tempo, CodPrenotazione);
+        for (int i : interi)
+            valori[i] = InteroOZero(valori[i]);
         t.append(valori);
 
         // Each failed check replaces the reason of the one before.
         if (Testo(q.value(qNome)).size() > larghezzaNome)
             scarta(QStringLiteral("La sezione non può essere più lunga di 25 caratteri"), false);
-        if (q.value(qPrimavera).toInt() == 0 && q.value(qFinanziato).toInt() == 1)
+        if (InteroOZero(q.value(qPrimavera)).toInt() == 0 && InteroOZero(q.value(qFinanziato)).toInt() == 1)
             scarta(QStringLiteral("Il Flag Finanziato può essere spuntato solo se è una sezione primavera"), false);
-        const int giorni = q.value(qGiorni).toInt();
+        const int giorni = InteroOZero(q.value(qGiorni)).toInt();
         if (giorni != 5 && giorni != 6)
             scarta(QStringLiteral("Il Nr. di giorni settimanali associati alla classe deve essere 5 o 6"), false);
-        if (tempo.isEmpty())
+        if (Vuoto(q.value(qTempo)))
             scarta(QStringLiteral("Non è associato il \"Tempo Scuola\" alla classe"), false);
         TDokUtil::SegnalaRiferimentiMancanti(t, mancanti);
     }
@@ -381,6 +386,7 @@ void TDokFlussiInfanzia::EsportaSituazioniInf(TDokContesto &Ctx, int IdSede, con
     const int iIDScuola = col("IDScuola"), qIDScuola = src("IDScuola");
     const int iIDSede = col("IDSede"), qIDSede = src("IDSede");
     const int qFlagTrasferito = src("FlagTrasferito");
+    const int iOre = col("OreSettimanali");
     Scarto scarta(t);
 
     IdScuola idScuola(CodPrenotazione);
@@ -397,9 +403,11 @@ void TDokFlussiInfanzia::EsportaSituazioniInf(TDokContesto &Ctx, int IdSede, con
         valori[iIDScuola] = TDokUtil::VerificaRiferimento(ana.cdsScuInf, QStringLiteral("IDScuola"),
                                                           idScuola(q.value(qIDScuola)), mancanti);
         valori[iIDSede] = idSede(q.value(qIDSede), CodPrenotazione);
+        ControllaLarghezza(t, iIDSede, valori[iIDSede].toString());
+        valori[iOre] = InteroOZero(valori[iOre]); // an "as integer" column: no hours given are 0 hours
         t.append(valori);
 
-        if (!trasferimento.isEmpty() && Testo(q.value(qFlagTrasferito)).isEmpty())
+        if (!trasferimento.isEmpty() && Vuoto(q.value(qFlagTrasferito)))
             scarta(QStringLiteral("E' inserita una data di ritiro o trasferimento ma lo stato di frequenza nel "
                                   "curriculum non è Ritiro/Trasferito/Non frequenta"),
                    false);

@@ -2,9 +2,11 @@
 
 #include "TDokContesto.h"
 #include "TDokDomande.h"
+#include "TDokFlusso.h"
 #include "TDokMappaReligione.h"
 #include "TDokSql.h"
 #include "TDokUtil.h"
+#include "TDokValore.h"
 #include "TQxInteraction.h"
 #include "TdmDokDataSetsScrutini.h"
 
@@ -36,7 +38,7 @@ const QString kSqlScrutini = QStringLiteral(
     "sed.SSEDMECCOD AS COD_MECC, "
     "ans.IANSVALORE || substring(ans.SANSANNODESC from 8 for 2) AS ANNO_SCOL, "
     "ses.IFTSID AS IDFT_SIDI, ana.SANACODALUSIDI AS COD_ALU_SIDI, cls.IACSANNOCORSO AS ANNO_CORSO, "
-    "sind.SDOKINDCODMIN AS COD_IND_SIDI, %3, "
+    "sind.SDOKINDCODMIN AS COD_IND_SIDI, %3, CASE WHEN %1 THEN 0 ELSE 1 END AS CONTA, "
     "/*ESITO*/ "
     "CASE WHEN %1 THEN NULL ELSE smat.SDOKMATCODSIDI END AS COD_MAT_SIDI, "
     "CASE WHEN %1 THEN -1 ELSE mr.IMATID END AS COD_MAT_NORV, "
@@ -51,7 +53,8 @@ const QString kSqlScrutini = QStringLiteral(
     "WHEN UPPER(liv.SLIVSDESC) LIKE '%ES%' OR UPPER(liv.SLIVSDESC) LIKE '%NA%' THEN 'ESONERO' "
     "WHEN COALESCE(liv.SLIVSDESC, '') = '' THEN NULL "
     "ELSE '-1' END AS VOTO, "
-    "CASE WHEN COALESCE(sit.ITPSAID, 0) = 1 THEN 0 ELSE COALESCE(ass.IASSORE, 0) END AS ASSENZE, "
+    // A row that does not count has no subject, so no absences of one either.
+    "CASE WHEN %1 THEN 0 ELSE COALESCE(ass.IASSORE, 0) END AS ASSENZE, "
     "/*ESITO_DIFF*/, "
     "mat.SMATCODVELTA AS MATERIA_IS, liv.SLIVSDESC AS VOTO_CORTO, liv.SLIVLDESC AS VOTO_LUNGO, "
     "ana.SANA2LINGCOM, ana.SANASTRUMUS, dokdisc.SDOKDISCDESC, pst.IDOKQOID, sqod.SDOKQODSCODDISCIMINISTERIALE, "
@@ -281,10 +284,32 @@ void mostraRiepilogo(TDokContesto &Ctx, dataset::Table &Flusso, int Esportati, i
                          {QStringLiteral("Esiti"), esiti}});
 }
 
-bool vuoto(const QVariant &v)
+using TDokFlusso::ControllaLarghezza;
+using TDokFlusso::ControllaLettura;
+using TDokValore::InteroOZero;
+using TDokValore::Testo;
+using TDokValore::Vuoto;
+
+// A local subject id as Cod_MAT_LOC holds it, or the error that stops the run:
+// an id that does not format, or formats longer than the column, would name
+// another subject once cut.
+QString codiceMateriaLocale(int IdMateria, const QString &Descrizione, int Larghezza)
 {
-    return v.isNull() || v.toString().trimmed().isEmpty();
+    QString codice;
+    bool valido = true;
+    try {
+        codice = TDokUtil::FormattaIdScuola(IdMateria);
+    } catch (const std::runtime_error &) {
+        valido = false;
+    }
+    if (!valido || codice.size() > Larghezza)
+        throw std::runtime_error(QStringLiteral("ID Scuola non valido: materia %1, id %2")
+                                     .arg(Descrizione)
+                                     .arg(IdMateria)
+                                     .toStdString());
+    return codice;
 }
+
 
 } // namespace
 
@@ -331,8 +356,8 @@ int TDokFlussiScrutini::CodiceEsitoSIDI(const QSqlDatabase &Db, int IdSituazione
     QSqlQuery q = TDokSql::Esegui(Db, kSqlEsitoSidi, {{QStringLiteral(":ISITID"), IdSituazione}});
     if (!q.next())
         return 0;
-    const int freq = q.value(0).isNull() ? 0 : q.value(0).toInt();
-    const int fin = q.value(1).isNull() ? 0 : q.value(1).toInt();
+    const int freq = InteroOZero(q.value(0)).toInt();
+    const int fin = InteroOZero(q.value(1)).toInt();
     if (freq == 3 || fin == 13)
         return 27;
     if (fin == 1)
@@ -382,85 +407,105 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
               cSit = col("ISITID"), cPiano = col("SPSTLDESC"), cSessione = col("SSESDESC"), cMecc = col("COD_MECC"),
               cAnno = col("ANNO_SCOL"), cFt = col("IDFT_SIDI"), cAlunno = col("COD_ALU_SIDI"),
               cAnnoCorso = col("ANNO_CORSO"), cInd = col("COD_IND_SIDI"), cValidita = col("VALIDITA"),
-              cEsito = col("ESITO"), cMat = col("COD_MAT_SIDI"), cMatNorv = col("COD_MAT_NORV"),
-              cMatDesc = col("MAT_DESC"), cVoto = col("VOTO"), cAssenze = col("ASSENZE"),
-              cEsitoDiff = col("ESITO_DIFF"), cMateriaIs = col("MATERIA_IS"), cCorto = col("VOTO_CORTO"),
-              cLungo = col("VOTO_LUNGO"), cDisc = col("SDOKDISCDESC"), cQo = col("IDOKQOID"),
-              cQod = col("SDOKQODSCODDISCIMINISTERIALE"), cPianoQo = col("SPSTLDESC_QO"),
+              cConta = col("CONTA"), cEsito = col("ESITO"), cMat = col("COD_MAT_SIDI"),
+              cMatNorv = col("COD_MAT_NORV"), cMatDesc = col("MAT_DESC"), cVoto = col("VOTO"),
+              cAssenze = col("ASSENZE"), cEsitoDiff = col("ESITO_DIFF"), cMateriaIs = col("MATERIA_IS"),
+              cCorto = col("VOTO_CORTO"), cLungo = col("VOTO_LUNGO"), cDisc = col("SDOKDISCDESC"),
+              cQo = col("IDOKQOID"), cQod = col("SDOKQODSCODDISCIMINISTERIALE"), cPianoQo = col("SPSTLDESC_QO"),
               cCredito = col("CREDITO_3");
+    const int rMatLoc = righe.fieldIndex(QStringLiteral("Cod_MAT_LOC"));
+    const int rCredito = righe.fieldIndex(QStringLiteral("Credito_3"));
+    // The situation of every row added, by row: a pupil is accepted by situation.
+    std::vector<int> situazioni;
+    // The situations whose rows do not count: one line each, whatever their subjects.
+    QSet<int> senzaMaterie;
 
     while (q.next()) {
+        const int sit = q.value(cSit).toInt();
+        // A year that does not count (state type 1, final state 13, attendance
+        // code 3) has no subject: its one line is written once, and it has no
+        // religion grade to ask about.
+        const bool conta = InteroOZero(q.value(cConta)).toInt() != 0;
+        if (!conta && senzaMaterie.contains(sit))
+            continue;
         Ctx.MostraAvanzamento(avanzamento);
-        const QString materiaIs = q.value(cMateriaIs).toString().trimmed().toUpper();
+        const QString materiaIs = Testo(q.value(cMateriaIs)).trimmed().toUpper();
         const bool religioneRiga = materiaIs == QLatin1String("RELIGIONE");
         QString voto;
-        if (!religioneRiga) {
-            voto = q.value(cVoto).toString().trimmed();
+        if (!religioneRiga || !conta) {
+            voto = Testo(q.value(cVoto)).trimmed();
         } else {
-            const QString corto = q.value(cCorto).toString().trimmed();
-            const QString lungo = q.value(cLungo).toString().trimmed();
+            const QString corto = Testo(q.value(cCorto)).trimmed();
+            const QString lungo = Testo(q.value(cLungo)).trimmed();
             if (corto.isEmpty() && lungo.isEmpty())
                 continue;
             voto = religione.MappaVotoReligione(corto, lungo);
             if (voto.isEmpty())
                 continue;
         }
-        const QString esito = q.value(cEsito).toString().trimmed();
-        const QString esitoDiff = q.value(cEsitoDiff).toString().trimmed();
-        const QString annoCorso = q.value(cAnnoCorso).toString().trimmed();
+        if (!conta)
+            senzaMaterie.insert(sit);
+        const QString esito = Testo(q.value(cEsito)).trimmed();
+        const QString esitoDiff = Testo(q.value(cEsitoDiff)).trimmed();
+        const QString annoCorso = Testo(q.value(cAnnoCorso)).trimmed();
         const QString credito = esito == QLatin1String("22")
                                         || (esitoDiff == QLatin1String("22") && annoCorso == QLatin1String("3"))
-                                    ? q.value(cCredito).toString().trimmed()
+                                    ? Testo(q.value(cCredito)).trimmed()
                                     : QString();
-        const QString codMat = q.value(cMat).toString().trimmed();
-        const QString matDesc = q.value(cMatDesc).toString().trimmed();
-        const QString disciplina = q.value(cDisc).toString().trimmed();
+        const QString codMat = Testo(q.value(cMat)).trimmed();
+        const QString matDesc = Testo(q.value(cMatDesc)).trimmed();
+        const QString disciplina = Testo(q.value(cDisc)).trimmed();
         const QString descrizione =
             !disciplina.isEmpty() && kMaterieDisciplina.contains(codMat) ? disciplina : matDesc;
         const int codMatNorv = q.value(cMatNorv).isNull() ? -1 : q.value(cMatNorv).toInt();
+        const QString alunno = rigaAlunno(Testo(q.value(cCognome)).trimmed(), Testo(q.value(cNome)).trimmed(),
+                                          Testo(q.value(cClasse)).trimmed());
+        const QString codMatLoc = codiceMateriaLocale(codMatNorv, matDesc, righe.field(rMatLoc).size);
+        ControllaLarghezza(righe, rCredito, credito, alunno);
 
-        righe.append({q.value(cMecc).toString().trimmed(), q.value(cAnno), q.value(cFt), q.value(cAlunno),
-                      q.value(cAnnoCorso), q.value(cInd).toString().trimmed(), q.value(cValidita), q.value(cEsito),
-                      codMat, TDokUtil::FormattaIdScuola(codMatNorv), descrizione, voto, q.value(cAssenze),
-                      q.value(cEsitoDiff), credito, 1, QString()});
+        righe.append({Testo(q.value(cMecc)).trimmed(), q.value(cAnno), q.value(cFt), q.value(cAlunno),
+                      q.value(cAnnoCorso), Testo(q.value(cInd)).trimmed(), q.value(cValidita), q.value(cEsito),
+                      codMat, codMatLoc, descrizione, voto, q.value(cAssenze), q.value(cEsitoDiff), credito, 1,
+                      QString()});
+        situazioni.push_back(sit);
 
-        const int esitoControlli = (differita ? esitoDiff : esito).toInt(); // null and text give 0
-        const int sit = q.value(cSit).toInt();
-        const QString alunno = rigaAlunno(q.value(cCognome).toString().trimmed(), q.value(cNome).toString().trimmed(),
-                                          q.value(cClasse).toString().trimmed());
-        const bool valida = q.value(cValidita).toInt() != 2 || q.value(cValidita).isNull();
-        const QString votoQuery = q.value(cVoto).toString().trimmed();
+        // The deferred session exists to send the outcome reached in it.
+        const QVariant esitoSessione = differita ? q.value(cEsitoDiff) : q.value(cEsito);
+        const int esitoControlli = InteroOZero(esitoSessione).toInt();
+        const bool valida = q.value(cValidita).isNull() || q.value(cValidita).toInt() != 2;
+        const QString votoQuery = Testo(q.value(cVoto)).trimmed();
         bool fallito = false;
         const auto segnala = [&](const QString &messaggio) {
             messaggi.Registra(sit, alunno, messaggio);
             fallito = true;
         };
-        if (vuoto(q.value(cAlunno)))
+        if (Vuoto(q.value(cAlunno)))
             segnala(kAlunnoSenzaCodice);
-        if (vuoto(q.value(cInd)))
+        if (Vuoto(q.value(cInd)))
             segnala(QStringLiteral("  - CODICE INDIRIZZO SIDI: associare un indirizzo SIDI all'indirizzo associato al "
                                    "piano di studio ")
-                    + q.value(cPiano).toString().trimmed());
-        if (vuoto(q.value(cFt)))
+                    + Testo(q.value(cPiano)).trimmed());
+        if (Vuoto(q.value(cFt)))
             segnala(QStringLiteral("  - CODICE SESSIONE SIDI: Associare una sessione SIDI alla sessione: ")
-                    + q.value(cSessione).toString().trimmed().toUpper());
-        if (esito.isEmpty())
+                    + Testo(q.value(cSessione)).trimmed().toUpper());
+        if (Vuoto(esitoSessione))
             segnala(kSenzaEsito);
-        if (valida && codMat.isEmpty())
+        // Subjects, votes and timetable frames only where the row counts.
+        if (conta && codMat.isEmpty())
             segnala(QStringLiteral("  - CODICE MATERIA SIDI: Associare una materia SIDI alla materia: ")
                     + matDesc.toUpper() + QStringLiteral(" del piano di studio: ")
-                    + q.value(cPiano).toString().trimmed().toUpper());
-        if (valida && !religioneRiga) {
+                    + Testo(q.value(cPiano)).trimmed().toUpper());
+        if (conta && !religioneRiga) {
             if (votoQuery.isEmpty())
                 segnala(QStringLiteral("  - VOTO: Manca il voto per la materia ") + matDesc);
             if (votoQuery.toInt() == -1)
                 segnala(QStringLiteral("  - VOTO: il voto assegnato alla materia ") + matDesc
                         + QStringLiteral(" non è valido"));
-            const int qo = q.value(cQo).isNull() ? 0 : q.value(cQo).toInt();
+            const int qo = InteroOZero(q.value(cQo)).toInt();
             if (qo == 0)
                 segnala(QStringLiteral("  - PIANO DI STUDI: Manca il quadro orario per il piano di studio ")
-                        + q.value(cPianoQo).toString().trimmed());
-            else if (vuoto(q.value(cQod)))
+                        + Testo(q.value(cPianoQo)).trimmed());
+            else if (Vuoto(q.value(cQod)))
                 segnala(QStringLiteral("  - VOTO: Materia non prevista nel quadro orario : ") + matDesc
                         + QStringLiteral(" cod. min. ") + codMat);
         }
@@ -487,28 +532,20 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
             Store.cds.append({q.value(cAlunno), sit, 0});
         ++avanzamento;
     }
+    ControllaLettura(Ctx, q);
 
-    // A pupil goes whole or not at all: one message keeps every row of it back.
-    QSet<int> accettati;
-    const int cdsAlu = Store.cds.fieldIndex(QStringLiteral("CodAlu"));
-    const int cdsSit = Store.cds.fieldIndex(QStringLiteral("iSitId"));
-    for (int n = 1; n <= Store.cds.recordCount(); ++n) {
-        const dataset::Record r = Store.cds.recordAt(n);
-        if (!messaggi.HaMessaggi(r.asInteger(cdsSit)))
-            accettati.insert(r.asInteger(cdsAlu));
-    }
-    const int rAlu = righe.fieldIndex(QStringLiteral("Cod_ALU_SIDI"));
+    // A pupil goes whole or not at all: one message keeps every row of its
+    // situation back, also when another pupil shares its SIDI code.
     const int rE = righe.fieldIndex(QStringLiteral("E"));
-    for (int n = 1; n <= righe.recordCount(); ++n) {
-        const dataset::Record r = righe.recordAt(n);
-        if (!r.isNull(rAlu) && accettati.contains(r.asInteger(rAlu))) {
-            righe.setRecNo(n);
-            righe.edit();
-            righe.setValue(rE, 0);
-            righe.post();
-        }
+    const int primaRiga = righe.recordCount() - int(situazioni.size()) + 1;
+    for (int i = 0; i < int(situazioni.size()); ++i) {
+        if (messaggi.HaMessaggi(situazioni[size_t(i)]))
+            continue;
+        righe.setRecNo(primaRiga + i);
+        righe.edit();
+        righe.setValue(rE, 0);
+        righe.post();
     }
-
     int nonFrequentanti = 0;
     {
         QSqlQuery conta;
@@ -571,18 +608,18 @@ void TDokFlussiScrutini::EseguiEsitiFinali(TDokContesto &Ctx, TdmDokDataSetsScru
     while (q.next()) {
         Ctx.MostraAvanzamento(avanzamento);
         const int sit = q.value(cSit).toInt();
-        const int esito = q.value(cSosp).toInt() != 0 ? 46 : CodiceEsitoSIDI(Db, sit);
-        righe.append({q.value(cMecc).toString().trimmed(), q.value(cAnno), q.value(cAlunno), q.value(cAnnoCorso),
+        const int esito = InteroOZero(q.value(cSosp)).toInt() != 0 ? 46 : CodiceEsitoSIDI(Db, sit);
+        righe.append({Testo(q.value(cMecc)).trimmed(), q.value(cAnno), q.value(cAlunno), q.value(cAnnoCorso),
                       q.value(cValidita), esito, q.value(cEsitoInt), 0, QString()});
-        const QString alunno = rigaAlunno(q.value(cCognome).toString().trimmed(), q.value(cNome).toString().trimmed(),
-                                          q.value(cClasse).toString().trimmed());
+        const QString alunno = rigaAlunno(Testo(q.value(cCognome)).trimmed(), Testo(q.value(cNome)).trimmed(),
+                                          Testo(q.value(cClasse)).trimmed());
         const auto scarta = [&](const QString &messaggio) {
             messaggi.Registra(sit, alunno, messaggio);
             righe.edit();
             righe.setValue(rE, 1);
             righe.post();
         };
-        if (vuoto(q.value(cAlunno)))
+        if (Vuoto(q.value(cAlunno)))
             scarta(kAlunnoSenzaCodice);
         if (esito == 0)
             scarta(kSenzaEsito);

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <stdexcept>
+
 namespace TDokFlusso {
 
 namespace {
@@ -32,6 +34,16 @@ void Apri(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, const QList<Q
         Query.bindValue(nome, valore);
     if (!Query.exec())
         TDokSql::Errore(Query, Ctx.Db);
+}
+
+void ControllaLarghezza(const dataset::Table &Tabella, int Colonna, const QString &Valore, const QString &Di)
+{
+    if (Valore.size() <= Tabella.field(Colonna).size)
+        return;
+    QString testo = QStringLiteral("Valore non valido per il campo %1: %2").arg(Tabella.field(Colonna).name, Valore);
+    if (!Di.isEmpty())
+        testo += QLatin1Char(' ') + Di;
+    throw std::runtime_error(testo.toStdString());
 }
 
 void ControllaLettura(const TDokContesto &Ctx, const QSqlQuery &Query)
@@ -123,16 +135,15 @@ void RecordAlunni(TDokContesto &Ctx, QSqlQuery &q, dataset::Table &t, dataset::T
                                                           Ctx.RiferimentiMancanti);
         t.append(valori);
 
-        const QString nascita = Testo(q.value(qNascita));
         const QString stato = Testo(q.value(qStato));
         const QString residenza = Testo(q.value(qResidenza));
-        if (nascita.isEmpty() && stato.isEmpty())
+        if (Vuoto(q.value(qNascita)) && Vuoto(q.value(qStato)))
             scarta(QStringLiteral("Codice castastale comune di nascita"), false);
-        if (residenza.isEmpty())
+        if (Vuoto(q.value(qResidenza)))
             scarta(QStringLiteral("Codice castastale comune di residenza"), true);
         if (Testo(q.value(qCittadinanza1)).contains(QLatin1Char('#')) && !stato.contains(QLatin1Char('#')))
             scarta(QStringLiteral("Prima cittadinanza non valida"), true);
-        if (residenza.toUpper() != QLatin1String("EEEE") && Testo(q.value(qCap)).trimmed().isEmpty())
+        if (residenza.toUpper() != QLatin1String("EEEE") && Vuoto(q.value(qCap)))
             scarta(QStringLiteral("Cap indirizzo di residenza mancante"), true);
         TDokUtil::SegnalaRiferimentiMancanti(t, Ctx.RiferimentiMancanti);
     }

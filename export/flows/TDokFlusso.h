@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TDokValore.h"
 #include "Table.h"
 
 #include <QHash>
@@ -19,11 +20,10 @@ class TDokContesto;
 // row into the values of one record, reject a record with a message.
 namespace TDokFlusso {
 
-// The text of a value; null gives "".
-inline QString Testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+// Column values are read the one way TDokValore gives.
+using TDokValore::InteroOZero;
+using TDokValore::Testo;
+using TDokValore::Vuoto;
 
 // A database date as DataIso writes it; dates come from the driver as QDate,
 // so their ISO text needs no parsing back.
@@ -32,6 +32,11 @@ QString DataIso(const QVariant &v);
 // The source query of a flow, prepared through the run's PreparaQuery, bound
 // and open; database errors throw.
 void Apri(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, const QList<QPair<QString, QVariant>> &Valori);
+
+// A code or number longer than its column stops the run: cut, it would name
+// something else. Di, when given, says whose value it is.
+void ControllaLarghezza(const dataset::Table &Tabella, int Colonna, const QString &Valore,
+                        const QString &Di = QString());
 
 // A fetch that stopped on an error must not pass for the end of the rows.
 void ControllaLettura(const TDokContesto &Ctx, const QSqlQuery &Query);

@@ -38,6 +38,18 @@ int lunghezzaUtf8(unsigned char b)
     return 1;
 }
 
+// Appends a value to a record line: a "|" would add a field and a CR or LF
+// would end the line, so every "|" goes and every control character becomes a
+// blank. A clean value is appended as it is.
+void aggiungiPulito(QString &Riga, const QString &Valore)
+{
+    for (const QChar c : Valore) {
+        if (c == QLatin1Char('|'))
+            continue;
+        Riga += c.unicode() < 32 ? QLatin1Char(' ') : c;
+    }
+}
+
 } // namespace
 
 QString TDokUtil::IdSidi(const QString &Valore, const QString &CodPrenotazione)
@@ -179,7 +191,7 @@ void TDokUtil::SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFi
         for (int c = 0; c < Tabella.fieldCount(); ++c) {
             if (c == e || c == scartato)
                 continue;
-            testo += r.asString(c);
+            aggiungiPulito(testo, r.asString(c));
             testo += QLatin1Char('|');
         }
         testo += QLatin1String("\r\n");

@@ -70,8 +70,10 @@ public:
 
     // --- files
     // Writes the accepted records (E = 0) of Tabella as a record file: Windows-1252,
-    // each value followed by "|", lines ended by CR LF. The file appears whole or
-    // not at all; failures throw std::runtime_error.
+    // each value followed by "|", lines ended by CR LF. A value loses every "|" and
+    // its control characters (below 32) become blanks, so that no value adds a
+    // field or a line. The file appears whole or not at all; failures throw
+    // std::runtime_error.
     static void SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFile);
     // Writes Dati as the whole content of NomeFile, replacing it; the file appears
     // whole or not at all. Throws std::runtime_error on failure.

@@ -27,7 +27,7 @@ TdmDokDataSetsScrutini::TdmDokDataSetsScrutini()
         {"Voto", 255},
         {"Assenze", kRecordInteger},
         {"Esito_Diff", kRecordInteger},
-        {"Credito_3", 1},
+        {"Credito_3", 2}, // a credit has up to two digits, and a cut one is another credit
     }))
     , cdsScrutini_3_4(AggiungiTabella(QStringLiteral("cdsScrutini_3_4"), {
         {"CodMecc", 10},

@@ -379,7 +379,7 @@ private slots:
 
     void confermaTipoScuolaStoresWhatTheDialogConfirmed()
     {
-        // Booking rows of two years; the dialog stores the typed text as it closes.
+        // Booking rows of two years; the dialog stores the chosen type as it closes.
         prenotazione(1, QStringLiteral("SS"));
         prenotazione(2, QStringLiteral("SS"));
         TQxScriptedInteraction interazione;
@@ -390,8 +390,26 @@ private slots:
         TDokContesto ctx = contesto(interazione, 0);
         QVERIFY(TDokControlli::ConfermaTipoScuola(ctx, kVoce));
         QCOMPARE(ctx.TipoScuolaScelto, QStringLiteral("MATERNA"));
-        // Case matters to the stored code: "materna" is none of the four types.
-        QCOMPARE(tipiRegistrati(), (QStringList{QString(), QString()}));
+        // A known type in lower case is that type, on every row of the site.
+        QCOMPARE(tipiRegistrati(), (QStringList{QStringLiteral("AA"), QStringLiteral("AA")}));
+    }
+
+    void unknownSchoolTypeIsNeverStored_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("another word") << "LICEO";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "  ";
+    }
+
+    void unknownSchoolTypeIsNeverStored()
+    {
+        QFETCH(QString, tipo);
+        prenotazione(1, QStringLiteral("MM"));
+        prenotazione(2, QStringLiteral("MM"));
+        QCOMPARE(errore([&] { TDokTipoScuola::Salva(m_db, kSede, tipo); }),
+                 QStringLiteral("Tipo scuola non valido: \"%1\" (MATERNA, ELEMENTARE, MEDIA o SUPERIORE)").arg(tipo));
+        QCOMPARE(tipiRegistrati(), (QStringList{QStringLiteral("MM"), QStringLiteral("MM")}));
     }
 };
 

@@ -193,22 +193,30 @@ private slots:
     void salva_data()
     {
         QTest::addColumn<QString>("testo");
-        QTest::addColumn<QString>("codice");
-        QTest::newRow("upper secondary") << "SUPERIORE" << "SS";
-        QTest::newRow("blanks around") << "  ELEMENTARE " << "EE";
-        QTest::newRow("lower case is no known type") << "materna" << "";
-        QTest::newRow("typed over") << "PRIMARIA" << "";
+        QTest::addColumn<QStringList>("codici"); // the site's rows afterwards
+        QTest::newRow("upper secondary") << "SUPERIORE" << QStringList{"SS", "SS"};
+        QTest::newRow("blanks around") << "  ELEMENTARE " << QStringList{"EE", "EE"};
+        QTest::newRow("lower case is that type") << "materna" << QStringList{"AA", "AA"};
+        // A text that is no known type is refused and stores nothing.
+        QTest::newRow("typed over") << "PRIMARIA" << QStringList{"SS", "MM"};
     }
 
     void salva()
     {
         QFETCH(QString, testo);
-        QFETCH(QString, codice);
+        QFETCH(QStringList, codici);
         // Booking rows of two years for the site; the other sites keep theirs.
         exec(QStringLiteral("INSERT INTO TSCOD_CODICETEVO (ISCODID, SSCODMECC, IANSID, SSCODTIPOSCUOLA) "
                             "VALUES (91, 'XXIS00000X', 1, 'MM')"));
-        TDokTipoScuola::Salva(m_db, QStringLiteral("XXIS00000X"), testo);
-        QCOMPARE(tipiRegistrati(QStringLiteral("XXIS00000X")), (QStringList{codice, codice}));
+        QString errore;
+        try {
+            TDokTipoScuola::Salva(m_db, QStringLiteral("XXIS00000X"), testo);
+        } catch (const std::runtime_error &e) {
+            errore = QString::fromUtf8(e.what());
+        }
+        const bool rifiutato = codici.contains(QStringLiteral("MM"));
+        QCOMPARE(errore, rifiutato ? TDokTipoScuola::MessaggioTipoNonValido(testo) : QString());
+        QCOMPARE(tipiRegistrati(QStringLiteral("XXIS00000X")), codici);
         QCOMPARE(tipiRegistrati(QStringLiteral("XXIC00000X")), QStringList{QStringLiteral("MM")});
         exec(QStringLiteral("DELETE FROM TSCOD_CODICETEVO WHERE ISCODID = 91"));
         exec(QStringLiteral("UPDATE TSCOD_CODICETEVO SET SSCODTIPOSCUOLA = 'SS' WHERE ISCODID = 3"));

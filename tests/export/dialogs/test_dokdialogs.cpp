@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(dialog.lascuola->text(), QStringLiteral("è una scuola"));
         QCOMPARE(dialog.buConferma->text(), QStringLiteral("&Conferma"));
         QCOMPARE(dialog.buAnnulla->text(), QStringLiteral("&Annulla"));
-        QVERIFY(dialog.cbTipoScuola->isEditable());
+        // Only the known types can be chosen: nothing can be typed.
+        QVERIFY(!dialog.cbTipoScuola->isEditable());
         QStringList voci;
         for (int i = 0; i < dialog.cbTipoScuola->count(); ++i)
             voci << dialog.cbTipoScuola->itemText(i);
@@ -160,6 +161,10 @@ private slots:
         QCOMPARE(dialog.cbTipoScuola->currentText(), QString());
         dialog.SetTipo(QStringLiteral("MEDIA"));
         QCOMPARE(dialog.cbTipoScuola->currentIndex(), 2);
+        // A stored text that is no known type offers no choice.
+        dialog.SetTipo(QStringLiteral("LICEO"));
+        QCOMPARE(dialog.cbTipoScuola->currentIndex(), -1);
+        QCOMPARE(dialog.cbTipoScuola->currentText(), QString());
     }
 
     void typeDialogNeedsAType()
@@ -185,7 +190,7 @@ private slots:
         dialog.SetCodMecc(QStringLiteral("XXIS00000X"));
         dialog.SetTipo(QStringLiteral("SUPERIORE"));
         dialog.show();
-        dialog.cbTipoScuola->setEditText(QStringLiteral("MEDIA"));
+        dialog.cbTipoScuola->setCurrentText(QStringLiteral("MEDIA"));
         QTest::mouseClick(dialog.buConferma, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(interazione.AskedQuestions().isEmpty());
@@ -198,7 +203,7 @@ private slots:
         TfmDokTipoScuola dialog(m_db, interazione);
         dialog.SetCodMecc(QStringLiteral("XXIS00000X"));
         dialog.show();
-        dialog.cbTipoScuola->setEditText(QStringLiteral("MEDIA"));
+        dialog.cbTipoScuola->setCurrentText(QStringLiteral("MEDIA"));
         QTest::mouseClick(dialog.buAnnulla, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(tipiRegistrati(), QStringList{QStringLiteral("SS")});
@@ -299,7 +304,7 @@ private slots:
         quandoAperta<TfmDokTipoScuola>([&](TfmDokTipoScuola *w) {
             etichetta = w->laTipoScuola->text();
             iniziale = w->cbTipoScuola->currentText();
-            w->cbTipoScuola->setEditText(QStringLiteral("MEDIA"));
+            w->cbTipoScuola->setCurrentText(QStringLiteral("MEDIA"));
             w->buConferma->click();
         });
         const QVariantMap risposta =

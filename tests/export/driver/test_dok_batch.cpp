@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +85,47 @@ private slots:
         QVERIFY2(e.err.contains(errore), qPrintable(e.err));
         QVERIFY(e.err.contains(QStringLiteral("Uso: Dok --batch")));
         QVERIFY(e.out.isEmpty());
+    }
+
+    // An unknown school type is a bad command line, found before the database is
+    // opened: the stored type stays for the next run. A known type in lower case
+    // is that type, and is stored.
+    void schoolTypeIsCheckedBeforeTheDatabase()
+    {
+        const QString copia = m_dir.filePath(QStringLiteral("tiposcuola.fdb"));
+        QVERIFY(QFile::copy(m_db, copia));
+        QStringList opzioni = base(m_dir.filePath(QStringLiteral("tipo")));
+        opzioni[opzioni.indexOf(QStringLiteral("--database")) + 1] = copia;
+        Esito e = dok(opzioni + QStringList{"--school-type", "LICEO"});
+        QCOMPARE(e.codice, 64);
+        QVERIFY2(e.err.contains(QString::fromUtf8("Tipo scuola non valido: \"LICEO\"")), qPrintable(e.err));
+        QVERIFY(e.out.isEmpty());
+
+        // Before the database: one that does not exist is not what is reported.
+        QStringList senzaBase = opzioni;
+        senzaBase[senzaBase.indexOf(copia)] = m_dir.filePath(QStringLiteral("inesistente.fdb"));
+        QCOMPARE(dok(senzaBase + QStringList{"--school-type", "Liceo"}).codice, 64);
+        QCOMPARE(dok(senzaBase + QStringList{"--school-type", "media "}).codice, 1);
+
+        // The stored type is still there: a run without the option takes it.
+        e = dok(opzioni);
+        QVERIFY2(e.err.contains(QStringLiteral("Tipo scuola: MEDIA")), qPrintable(e.err));
+        QVERIFY(!e.err.contains(QStringLiteral("Selezionare il tipo scuola")));
+
+        e = dok(opzioni + QStringList{"--school-type", "elementare"});
+        QVERIFY2(e.err.contains(QStringLiteral("Tipo scuola: ELEMENTARE")), qPrintable(e.err));
+        QStringList tipi;
+        {
+            QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("tipo"), copia);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT SSCODTIPOSCUOLA FROM TSCOD_CODICETEVO WHERE SSCODMECC = 'XXIC00000X'")));
+            while (q.next())
+                tipi << q.value(0).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tipo"));
+        QVERIFY(!tipi.isEmpty());
+        QCOMPARE(tipi.filter(QStringLiteral("EE")), tipi);
     }
 
     void continueWritesTheArchiveAndTheLog()

@@ -129,7 +129,7 @@ private slots:
         QVERIFY(e.err.contains("Mappaggio interrotto"));
         const QByteArray scritto = leggi(QDir(uscita.path()).filePath(kNome));
         QVERIFY(!scritto.contains("|RELIGIONE|"));
-        QVERIFY(scritto.contains("|1001|3|LI01|0|22|A001|1001|ITALIANO|SETTE|5||1|\r\n"));
+        QVERIFY(scritto.contains("|1001|3|LI01|0|22|A001|1001|ITALIANO|SETTE|5||10|\r\n"));
     }
 
     void senzaSessione()

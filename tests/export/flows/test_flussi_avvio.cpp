@@ -380,6 +380,10 @@ void TestFlussiAvvio::erroriCheFermano_data()
                           "inserito: \r\n  - Comune \r\n  - Denominazione\r\n  - Indirizzo\r\n  - "
                           "Tipo\\Ordine\\Grado")
         << 0;
+    // Cut to its nine characters, the SIDI site code would name another site.
+    QTest::newRow("SIDI site code longer than its column")
+        << "UPDATE TSEDINF_SEDEINFO SET ISEDINFCODSEDESIDI = 1234567890 WHERE ISEDID = 5;"
+        << QStringLiteral("Valore non valido per il campo IDSede: 1234567890") << -1;
 }
 
 void TestFlussiAvvio::erroriCheFermano()

@@ -67,6 +67,7 @@ class TestScrutini : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
+    BasiDiProva m_basi{m_dir.path()};
 
     QString voce(const QString &CodMecc, int Tipo)
     {
@@ -106,8 +107,13 @@ private slots:
 
     void scrutiniAnalitici_data();
     void scrutiniAnalitici();
+    void casiLimite_data();
+    void casiLimite();
+    void codiceMateriaLocale_data();
+    void codiceMateriaLocale();
     void esitiFinali();
     void sessioniEClassi();
+    void ordineSessioni();
     void tipoScuolaNonPrevisto();
     void tipoScuolaNonRegistrato();
     void annullaClassi();
@@ -218,6 +224,143 @@ void TestScrutini::scrutiniAnalitici()
     }
 }
 
+void TestScrutini::casiLimite_data()
+{
+    QTest::addColumn<QString>("altro");       // what the fixture is made to hold
+    QTest::addColumn<int>("sessione");
+    QTest::addColumn<QString>("classi");
+    QTest::addColumn<QStringList>("religione"); // the grades asked, in order
+    QTest::addColumn<QStringList>("log");       // the validation log's lines; empty: no rejected pupil
+
+    const QString flusso = QStringLiteral("FLUSSO: SCRUTINI ANALITICI");
+    const QString alunno = QStringLiteral("- Campi obbligatori mancanti per l'alunno: ");
+    const QString senzaEsito = QStringLiteral("  - ESITO FINALE: associare un esito finale all'alunno");
+    const QStringList scartiClasse1{
+        flusso,
+        "",
+        alunno + "ARANCIO PIETRO della classe 3A LICEO",
+        QString::fromUtf8("  - ESITO FINALE: esito non congruente con voti di valutazione, l'alunno non può avere "
+                          "materie con voto non classificato"),
+        "",
+        alunno + "BLU ELENA della classe 3A LICEO",
+        QString::fromUtf8("  - VOTO: il voto assegnato alla materia MATEMATICA non è valido"),
+        "",
+        alunno + "VERDI LUCA della classe 3A LICEO",
+        "  - VOTO: Manca il voto per la materia ITALIANO",
+        "  - ESITO FINALE: esito non congruente con voti di valutazione, l'alunno deve avere almeno un voto negativo"};
+
+    // NERI, without an Italian vote, has ROSSI's SIDI code (a duplicate in the
+    // registry): the log lists her and her lines stay out of the file, ROSSI's go in.
+    QStringList accettazione = scartiClasse1;
+    accettazione.insert(8, "");
+    accettazione.insert(8, "  - VOTO: Manca il voto per la materia ITALIANO");
+    accettazione.insert(8, alunno + "NERI PAOLA della classe 3A LICEO");
+    QTest::newRow("accettazione")
+        << "UPDATE TANA_ANAGRAFICHE SET SANACODALUSIDI = '1001' WHERE IANAID = 4; "
+           "DELETE FROM TVOT_VOTI WHERE IVOTID = 401"
+        << 10 << "1" << QStringList{"B - BUONO", "NA - NON SI AVVALE"} << accettazione;
+    // VIOLA's year does not count (state type 1): one line, no subject checks, and
+    // her religion grade (a new one) is not asked.
+    QStringList tipoStato1 = scartiClasse1;
+    tipoStato1.insert(8, "");
+    tipoStato1.insert(8, "  - CODICE ALUNNO SIDI: fare un aggiornamento dati SOGEI dal programma Alunni");
+    tipoStato1.insert(8, alunno + "NERI PAOLA della classe 3A LICEO");
+    QTest::newRow("tipostato1")
+        << "UPDATE TSIT_SITUAZIONI SET ITPSAID = 1 WHERE ISITID = 8; "
+           "UPDATE TVOT_VOTI SET ISCALIVID = 11 WHERE IVOTID = 804"
+        << 10 << "1" << QStringList{"B - BUONO", "NA - NON SI AVVALE"} << tipoStato1;
+    // CELESTE, suspended, has no deferred outcome: the deferred session does not send her.
+    QTest::newRow("differitasenzaesito")
+        << "UPDATE TSIT_SITUAZIONI SET IPOSFINID = NULL WHERE ISITID = 10" << 11 << "1, 2"
+        << QStringList{"NA - NON SI AVVALE"}
+        << QStringList{flusso, "", alunno + "CELESTE MARCO della classe 4B LICEO", senzaEsito};
+}
+
+// Whole kind-2 runs on a fixture changed to show one fault each, compared with
+// files written by hand, with the validation log they give.
+void TestScrutini::casiLimite()
+{
+    QFETCH(QString, altro);
+    QFETCH(int, sessione);
+    QFETCH(QString, classi);
+    QFETCH(QStringList, religione);
+    QFETCH(QStringList, log);
+    const QString caso = QString::fromLatin1(QTest::currentDataTag());
+
+    const QSqlDatabase db = m_basi.Nuova(QStringLiteral("scrutini"), altro);
+    QTemporaryDir uscita;
+    TQxScriptedInteraction io;
+    TDokDriver d(db, io);
+    QStringList scarti;
+    io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("SUPERIORE")));
+    io.Answer(QString::fromLatin1(TDokDomande::kSelezioneClassi), classi);
+    for (int i = 0; i < religione.size(); ++i)
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), votoReligione);
+    io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), QVariant());
+    if (!log.isEmpty())
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kDatiNonImportati), [&](const QVariantMap &dd) {
+            scarti = dd.value(QStringLiteral("Righe")).toStringList();
+            return QVariant(true);
+        });
+    io.Answer(QStringLiteral("folder"), uscita.path());
+
+    const QString file = d.Esporta(richiesta(kLiceo, 2, sessione));
+    QCOMPARE(io.PendingAnswers(), 0);
+    const QString nome = kLiceo + QStringLiteral("201617VANORV20170604.TXT");
+    QCOMPARE(leggi(file), leggi(attesi(caso) + nome));
+    QStringList chieste;
+    for (const auto &a : io.AskedQuestions())
+        if (a.Question == QLatin1String(TDokDomande::kVotoReligione))
+            chieste << a.Details.value(QStringLiteral("Chiave")).toString();
+    QCOMPARE(chieste, religione);
+    QCOMPARE(scarti, log);
+}
+
+void TestScrutini::codiceMateriaLocale_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("codice"); // Cod_MAT_LOC of the subject
+    QTest::addColumn<QString>("errore"); // or what stops the run
+    QTest::newRow("below 1000") << 900 << "1900" << "";
+    QTest::newRow("above 1000000, four digits") << 1001234 << "1234" << "";
+    QTest::newRow("five digits would be cut") << 1012345 << ""
+                                              << "ID Scuola non valido: materia FISICA, id 1012345";
+    QTest::newRow("between 1000 and 1000000") << 1012 << "" << "ID Scuola non valido: materia FISICA, id 1012";
+}
+
+// A local subject id that does not fit its four characters stops the run: cut,
+// it would name another subject.
+void TestScrutini::codiceMateriaLocale()
+{
+    QFETCH(int, id);
+    QFETCH(QString, codice);
+    QFETCH(QString, errore);
+    const QSqlDatabase db = m_basi.Nuova(
+        QStringLiteral("scrutini"),
+        QStringLiteral("INSERT INTO TMAT_MATERIE (IMATID, SMATLDESC, SMATCODVELTA) VALUES (%1, 'FISICA', 'FIS'); "
+                       "UPDATE TMATRMA SET IMATID = %1 WHERE IMATRMAID = 2")
+            .arg(id));
+    TQxScriptedInteraction io;
+    io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), QVariant());
+    TdmDokDataSetsAnagrafe anagrafe;
+    TdmDokDataSetsRilevazioni rilevazioni;
+    TdmDokDataSetsScrutini store;
+    TDokContesto ctx(db, io, anagrafe, rilevazioni);
+    ctx.TipoExport = 2;
+    ctx.FiltroClassi = QStringLiteral("2");
+    QString messaggio;
+    try {
+        TDokFlussiScrutini::EseguiScrutiniAnalitici(ctx, store, kLiceo, kAnno, 10, QStringLiteral("SS"));
+    } catch (const std::exception &e) {
+        messaggio = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(messaggio, errore);
+    if (errore.isEmpty()) {
+        QVERIFY(store.cdsScrutiniAnalitici.locate({"Cod_ALU_SIDI", "Cod_MAT_SIDI"}, {1009, "A002"}));
+        QCOMPARE(store.cdsScrutiniAnalitici.asString("Cod_MAT_LOC"), codice);
+    }
+}
+
 void TestScrutini::esitiFinali()
 {
     QTemporaryDir uscita;
@@ -280,6 +423,21 @@ void TestScrutini::sessioniEClassi()
     // Any other type: every daytime class.
     QCOMPARE(classi(kLiceo, "EE", 10), (QStringList{"1:3A - 3A LICEO", "2:4B - 4B LICEO", "3:1Q - 1Q IEFP",
                                                     "4:3Q - 3Q IEFP", "6:2C - 2C LICEO", "7:2D - 2D LICEO"}));
+}
+
+// Final sessions before deferred ones, then by id, whatever order the database
+// keeps them in: the first is what the window and a batch run take by default.
+void TestScrutini::ordineSessioni()
+{
+    const QSqlDatabase db = m_basi.Nuova(
+        QStringLiteral("scrutini"),
+        QStringLiteral("INSERT INTO TANSSESDWG (IANSSESDWGID, IANSID, IDWGID, ISESID, ISFIID) VALUES (9, 2, 1, 2, 3); "
+                       "INSERT INTO TANSSESDWG (IANSSESDWGID, IANSID, IDWGID, ISESID, ISFIID) VALUES (13, 2, 1, 1, 2); "
+                       "INSERT INTO TANSSESDWG (IANSSESDWGID, IANSID, IDWGID, ISESID, ISFIID) VALUES (8, 2, 1, 1, 2)"));
+    QList<int> ordine;
+    for (const TDokSessione &s : TDokFineAnno::Sessioni(db, kAnno, 5))
+        ordine << s.Id;
+    QCOMPARE(ordine, (QList<int>{8, 10, 13, 9, 11}));
 }
 
 // A site of another type ends the run before the class selection, with a

@@ -309,8 +309,16 @@ void TestRecords::recordFile_data()
     QTest::newRow("outside the code page")
         << QVariantList{QString::fromUtf8("a\u0142b"), 1, QString::fromUtf8("\U0001F600z"), 0, ""}
         << QByteArray("a?b|1|?z|\r\n");
-    QTest::newRow("separators inside values unchanged")
-        << QVariantList{"a|b", 1, "c\r\n", 0, ""} << QByteArray("a|b|1|c\r\n|\r\n");
+    // No value adds a field or a line: "|" goes, control characters become blanks.
+    QTest::newRow("separator inside a value removed")
+        << QVariantList{"a|b", 1, "c|", 0, ""} << QByteArray("ab|1|c|\r\n");
+    QTest::newRow("CR and LF inside a value become blanks")
+        << QVariantList{"MA\r\nR", 1, "c\n", 0, ""} << QByteArray("MA  R|1|c |\r\n");
+    QTest::newRow("NUL, tab and other controls become blanks")
+        << QVariantList{QString::fromLatin1("a\0b", 3), 1, QString::fromLatin1("\t\x1f\x7f"), 0, ""}
+        << QByteArray("a b|1|  \x7f|\r\n");
+    QTest::newRow("a forged record stays one line")
+        << QVariantList{"X|\r\nY", 1, "||", 0, ""} << QByteArray("X  Y|1||\r\n");
 }
 
 void TestRecords::recordFile()
