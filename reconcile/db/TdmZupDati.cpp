@@ -162,7 +162,16 @@ bool TdmZupDati::ScaricaSede(const QString &voceSede, const QString &testoAnno, 
     if (!StagingRiuscito)
         return false;
     m_io.WaitStep(35, QStringLiteral("Creazione associazione Alunni archivio locale <-> Alunni certificati SOGEI"));
-    CreaAssociazione(sede, anno);
+    try {
+        CreaAssociazione(sede, anno);
+    } catch (const TQxInterruzione &) {
+        throw;
+    } catch (const std::exception &e) {
+        // The driver's text is the engine's English: say first what failed.
+        fail(QStringLiteral("Impossibile associare gli alunni dell'archivio locale agli alunni certificati SOGEI.\r\n"
+                            "ERRORE: ")
+             + QString::fromUtf8(e.what()));
+    }
     m_io.WaitStep(40, QString());
     return true;
 }
@@ -325,6 +334,18 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
             for (const ColonnaStaging &c : kTesti) {
                 const QString certificatoTesto = S(r, c.sorgente);
                 const QString testo = TQxWin1252::Adatta(certificatoTesto);
+                // Names and the address are texts: adapted. A code with a letter
+                // the database cannot hold would be stored as another code.
+                const bool testoLibero = qstrcmp(c.sorgente, "DES_COG") == 0 || qstrcmp(c.sorgente, "DES_NOM") == 0
+                                         || qstrcmp(c.sorgente, "DES_IND_RES") == 0;
+                if (testo != certificatoTesto && !testoLibero)
+                    fail(QStringLiteral("Dato certificato con caratteri non ammessi dal database per l'alunno %1: %2 = "
+                                        "\"%3\".")
+                             .arg(certificato(r), QString::fromLatin1(c.sorgente), certificatoTesto));
+                if (testo != certificatoTesto && qstrcmp(c.sorgente, "DES_IND_RES") == 0)
+                    adattati << QStringLiteral("Indirizzo adattato al set di caratteri del database per l'alunno %1: "
+                                               "%2 → %3")
+                                    .arg(certificato(r), certificatoTesto, testo);
                 if (testo.size() > c.larghezza)
                     fail(QStringLiteral("Dato certificato troppo lungo per l'alunno %1: %2 = \"%3\", al massimo %4 "
                                         "caratteri.")

@@ -215,6 +215,11 @@ private slots:
                                               << lungo + "codFisSog = \"VRDGPP10C01H501EXXXX\", al massimo 16";
         QTest::newRow("CAP di 7 cifre") << "capRes" << "0018500" << lungo + "capRes = \"0018500\", al massimo 5";
         QTest::newRow("sesso XX") << "sesso" << "XX" << lungo + "sesso = \"XX\", al massimo 1";
+        // A code is never adapted: "?" in it would make another code.
+        QTest::newRow("codice fiscale cirillico") << "codFisSog" << "VRDGPP10C01H501Е"
+                                                  << "Dato certificato con caratteri non ammessi dal database per "
+                                                     "l'alunno VERDI GIUSEPPE (codice fiscale VRDGPP10C01H501E): COD_FIS = "
+                                                     "\"VRDGPP10C01H501Е\".";
     }
 
     // A download that cannot be staged whole leaves the previous one exactly as
@@ -239,6 +244,23 @@ private slots:
         QVERIFY(!m_io->WaitLog().join(QLatin1Char('\n')).contains(QStringLiteral("Creazione associazione")));
     }
 
+    // The database itself refuses the third row, after the previous rows were
+    // deleted and two new ones inserted: all of it is undone.
+    void stagingRifiutatoDalDatabase()
+    {
+        prepara();
+        const QString prima = staging();
+        QVERIFY(QSqlQuery(m_db).exec(QStringLiteral(
+            "ALTER TABLE TCSOG_SOGEITEVO ADD CONSTRAINT CK_PROVA CHECK (SCSOGDESCOG <> 'VERDI')")));
+        m_io->Answer(QStringLiteral("sidiLogin"), credenziali());
+        QVERIFY(!m_dati->ScaricaSede(kSede + QStringLiteral(" - SEDE"), QStringLiteral("2016/2017")));
+        const QString msg = m_io->Messages().last();
+        QVERIFY2(msg.startsWith(QStringLiteral("Impossibile popolare tabella dati certificati SOGEI\r\r\nERRORE: alunno "
+                                               "VERDI GIUSEPPE (codice fiscale VRDGPP10C01H501E): ")),
+                 qPrintable(msg));
+        QCOMPARE(staging(), prima);
+    }
+
     // The first download of a site refused by its third pupil stages nothing.
     void stagingRifiutatoPrimoScarico()
     {
@@ -255,6 +277,7 @@ private slots:
     {
         certificato(QStringLiteral("VERDI")).insert(QStringLiteral("cognome"), QStringLiteral("ȘTEFĂNESCU"));
         certificato(QStringLiteral("ȘTEFĂNESCU")).insert(QStringLiteral("nome"), QStringLiteral("ŐRSÉG ŁUCJA"));
+        certificato(QStringLiteral("ȘTEFĂNESCU")).insert(QStringLiteral("indirizzoRes"), QStringLiteral("ȘOSEAUA 1"));
         m_io->Answer(QStringLiteral("sidiLogin"), credenziali());
         const bool fatto = m_dati->ScaricaSede(kSede + QStringLiteral(" - SEDE"), QStringLiteral("2016/2017"));
         QVERIFY(fatto);
@@ -264,7 +287,14 @@ private slots:
                  QStringLiteral("STEFANESCU|ORSÉG ?UCJA"));
         const QString avviso = QStringLiteral("Nome adattato al set di caratteri del database: ȘTEFĂNESCU ŐRSÉG ŁUCJA → "
                                               "STEFANESCU ORSÉG ?UCJA");
-        QCOMPARE(m_io->Messages().filter(QStringLiteral("Nome adattato")), QStringList{avviso});
+        const QStringList righe = m_io->Messages().join(QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
+        QCOMPARE(righe.filter(QStringLiteral("Nome adattato")), QStringList{avviso});
+        QCOMPARE(righe.filter(QStringLiteral("Indirizzo adattato")),
+                 QStringList{QStringLiteral("Indirizzo adattato al set di caratteri del database per l'alunno ȘTEFĂNESCU "
+                                            "ŐRSÉG ŁUCJA (codice fiscale VRDGPP10C01H501E): ȘOSEAUA 1 → SOSEAUA 1")});
+        QCOMPARE(v(QStringLiteral("SELECT SCSOGDESINDRES FROM TCSOG_SOGEITEVO WHERE SCSOGCODFISSOG = 'VRDGPP10C01H501E'"))
+                     .toString(),
+                 QStringLiteral("SOSEAUA 1"));
         // The pairing still finds the pupil by the tax code the school supplied.
         QVERIFY(m_dati->cdsquSelDati.locate(QStringLiteral("IANAID"), 3));
     }
