@@ -45,6 +45,33 @@ const Colonna kColonne[] = {
     {"COD_STA_SOG", FieldType::String, 2, "statoSogei"},
 };
 
+// Surname and first name are cut to their 60 characters; every other value is
+// a code or an address that a cut would turn into another one.
+bool SiTaglia(const Colonna &c)
+{
+    return qstrcmp(c.nome, "DES_COG") == 0 || qstrcmp(c.nome, "DES_NOM") == 0;
+}
+
+QString Testo(const sidi::Value &alunno, const Colonna &c, const QString &testo)
+{
+    if (testo.size() <= c.dimensione || SiTaglia(c))
+        return testo;
+    // Blanks after the value are no part of it.
+    qsizetype n = testo.size();
+    while (n > 0 && testo.at(n - 1).isSpace())
+        --n;
+    if (n <= c.dimensione)
+        return testo.left(n);
+    const auto p = [&alunno](const char *nome) { return alunno.get(QString::fromLatin1(nome)).toString(); };
+    throw std::runtime_error(
+        QStringLiteral("Dato certificato troppo lungo per l'alunno %1 %2 (codice fiscale %3, codice SIDI %4): %5 = "
+                       "\"%6\", al massimo %7 caratteri")
+            .arg(p("cognome"), p("nome"), p("codiceFiscale"), p("codAlunno"), QString::fromLatin1(c.proprieta), testo)
+            .arg(c.dimensione)
+            .toUtf8()
+            .toStdString());
+}
+
 } // namespace
 
 dataset::Table Crea()
@@ -87,7 +114,7 @@ void Riempi(dataset::Table &DatiAlunni, const sidi::Value &alunni)
                 const QDate d = Data(testo, QString::fromLatin1(c.nome));
                 valori << (d.isValid() ? QVariant(d) : QVariant());
             } else {
-                valori << testo;
+                valori << Testo(alunno, c, testo);
             }
         }
         DatiAlunni.append(valori);

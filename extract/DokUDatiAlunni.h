@@ -15,8 +15,10 @@ namespace DokUDatiAlunni {
 // The empty dataset with its columns in order.
 dataset::Table Crea();
 
-// Appends one row per element of the array, in order; texts longer than their
-// column are cut. Throws std::runtime_error for a date that does not convert.
+// Appends one row per element of the array, in order; a surname or first name
+// longer than its column is cut. Throws std::runtime_error for a date that does
+// not convert and for any other value longer than its column, naming the pupil,
+// the field and the value.
 void Riempi(dataset::Table &DatiAlunni, const sidi::Value &alunni);
 
 // A date of the answer: "dd/mm/yyyy" (the regional form) or "yyyy-mm-dd" (the

@@ -3,6 +3,7 @@
 #include <DokSidiLogin.h>
 #include <IDokEstraiAlunni.h>
 #include <Table.h>
+#include <TQxArresto.h>
 #include <TQxBatchInteraction.h>
 #include <TQxRigaComando.h>
 
@@ -115,18 +116,29 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         io.Console().Status(QStringLiteral("Download dati SOGEI da SIDI in corso"));
         QByteArray packet;
         OleCheck(alunni.Intf->EstraiAlunni(packet));
+        // A stop that came during the call: no file is written.
+        TQxArresto::Controlla();
         if (packet.isEmpty())
             throw std::runtime_error("Login a SIDI annullato: nessun dato scaricato.");
         const QByteArray json = PacchettoJson(packet);
         const int quanti = dataset::Table::fromPacket(packet).recordCount();
+        // Names and tax codes of minors: readable by the user alone.
         QSaveFile file(o.Output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(json) != json.size() || !file.commit())
             throw std::runtime_error(
                 QStringLiteral("Impossibile scrivere %1: %2").arg(o.Output, file.errorString()).toUtf8().toStdString());
         io.Console().Finish();
         Scrivi(out, QString::number(quanti) + QLatin1Char('\n'));
         return kScritto;
+    } catch (const TQxInterruzione &e) {
+        io.Console().Message(QString::fromUtf8(e.what()));
+        return TQxArresto::CodiceUscita();
     } catch (const std::exception &e) {
+        if (TQxArresto::Richiesto()) {
+            io.Console().Message(QString::fromUtf8(TQxInterruzione().what()));
+            return TQxArresto::CodiceUscita();
+        }
         io.ShowError(QString::fromUtf8(e.what()));
         return kErrore;
     }

@@ -12,7 +12,8 @@
 //   {"columns":[{"name","type","size"}...],"rows":[[...]...]}
 // with dates as "yyyy-mm-dd" and Null as null. stdout: the number of pupils.
 // Exit 0 written (also with no pupils), 1 error (its text on stderr), 64 bad
-// command line.
+// command line, 128 + the signal when stopped (nothing written). The file is
+// readable by the user alone.
 namespace TDokEstraiHost {
 
 inline constexpr int kScritto = 0;

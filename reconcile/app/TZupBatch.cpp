@@ -180,6 +180,11 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         io.Console().Message(QString::fromUtf8(e.what()));
         return TQxArresto::CodiceUscita();
     } catch (const std::exception &e) {
+        // A statement that failed because the program is being stopped is the stop.
+        if (TQxArresto::Richiesto()) {
+            io.Console().Message(QString::fromUtf8(TQxInterruzione().what()));
+            return TQxArresto::CodiceUscita();
+        }
         io.ShowError(QString::fromUtf8(e.what()));
         return kErrore;
     }

@@ -15,7 +15,8 @@
 // applies the page's update as if the operator answered Yes.
 // stdout: one line per page visited, PAGE<TAB>ROWS<TAB>UPDATED.
 // Exit 0 done, 2 stopped by a rule (no pupil downloaded), 1 error, 64 bad
-// command line; messages and progress on stderr.
+// command line, 128 + the signal when stopped (between two rows of any step);
+// messages and progress on stderr.
 namespace TZupBatch {
 
 inline constexpr int kFatto = 0;

@@ -67,5 +67,12 @@ int main(int argc, char *argv[])
         fmZupWizAggiornaDati.dmZupDati()->SidiConfigFile = config;
     fmZupWizAggiornaDati.show();
     const int codice = app.exec();
-    return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
+    if (!TQxArresto::Richiesto())
+        return codice;
+    // The window is gone: what the stop interrupted is said on stderr.
+    const TdmZupDati *dati = fmZupWizAggiornaDati.dmZupDati();
+    const QString testo = dati && !dati->Interruzione.isEmpty() ? dati->Interruzione
+                                                                : QString::fromUtf8(TQxInterruzione().what());
+    std::fputs((testo + QLatin1Char('\n')).toUtf8().constData(), stderr);
+    return TQxArresto::CodiceUscita();
 }

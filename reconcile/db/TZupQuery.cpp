@@ -1,5 +1,7 @@
 #include "TZupQuery.h"
 
+#include <TQxArresto.h>
+
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -31,6 +33,7 @@ dataset::Table Apri(QSqlQuery &query)
     }
     QVariantList valori;
     while (query.next()) {
+        TQxArresto::Controlla();
         valori.clear();
         for (int i = 0; i < rec.count(); ++i)
             valori << query.value(i);

@@ -5,6 +5,8 @@
 #include <DataPacket.h>
 #include <IDokEstraiAlunni.h>
 #include <TDokSql.h>
+#include <TQxArresto.h>
+#include <TQxWin1252.h>
 #include <TQxInteraction.h>
 #include <TQxParam.h>
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSqlError>
 
 #include <exception>
 #include <stdexcept>
@@ -50,6 +53,31 @@ QString alunnoLocale(const Record &r)
     fail(QStringLiteral("Aggiornamento interrotto all'alunno %1: %2\r\nAlunni già aggiornati: %3.")
              .arg(pupil, why)
              .arg(written));
+}
+
+// A stop honoured between two pupils of an update: the program's stop, with the
+// count of what is already written.
+class TZupInterruzione : public TQxInterruzione
+{
+public:
+    explicit TZupInterruzione(int scritti)
+        : m_testo((QString::fromUtf8(TQxInterruzione().what()) + QStringLiteral("\r\nAlunni già aggiornati: %1.").arg(scritti))
+                      .toUtf8()
+                      .toStdString())
+    {
+    }
+    const char *what() const noexcept override { return m_testo.c_str(); }
+
+private:
+    std::string m_testo;
+};
+
+// The name an update writes: the certified one, or the local one when the
+// registry certified none (SIDI leaves it out for some states).
+QString nomeScritto(const Record &r, const char *certificato, const char *locale)
+{
+    const QString c = S(r, certificato);
+    return c.isEmpty() ? S(r, locale) : c;
 }
 
 QString sogei(const Record &r)
@@ -130,8 +158,20 @@ bool TdmZupDati::ScaricaSede(const QString &voceSede, const QString &testoAnno, 
         return false;
     m_io.WaitStep(25, QStringLiteral("Inserimento dati SOGEI nel database"));
     StagingRiuscito = InserisciDatiSogei(sede, anno);
+    // Nothing goes on from a download that is not staged whole.
+    if (!StagingRiuscito)
+        return false;
     m_io.WaitStep(35, QStringLiteral("Creazione associazione Alunni archivio locale <-> Alunni certificati SOGEI"));
-    CreaAssociazione(sede, anno);
+    try {
+        CreaAssociazione(sede, anno);
+    } catch (const TQxInterruzione &) {
+        throw;
+    } catch (const std::exception &e) {
+        // The driver's text is the engine's English: say first what failed.
+        fail(QStringLiteral("Impossibile associare gli alunni dell'archivio locale agli alunni certificati SOGEI.\r\n"
+                            "ERRORE: ")
+             + QString::fromUtf8(e.what()));
+    }
     m_io.WaitStep(40, QString());
     return true;
 }
@@ -195,34 +235,78 @@ bool TdmZupDati::CaricaDatiSogei(const QString &file, const QString &sede)
     return CiSonoAlunni(sede);
 }
 
+namespace {
+
+// The staging columns that take a text, their source and their width.
+struct ColonnaStaging
+{
+    const char *parametro;
+    const char *sorgente;
+    int larghezza;
+};
+
+const ColonnaStaging kTesti[] = {
+    {":SCSOGCODCAP", "COD_CAP", 5},           {":SCSOGCODFIS", "COD_FIS", 16},
+    {":SCSOGCODSCUUTE", "COD_SCU_UTE", 16},   {":SCSOGCODFISSOG", "COD_FIS_SOG", 16},
+    {":SCSOGDESCOG", "DES_COG", 60},          {":SCSOGCODCOMNAS", "COD_COM_NAS", 5},
+    {":SCSOGCODCOMRES", "COD_COM_RES", 5},    {":SCSOGCODSTAESTNAS", "COD_STA_EST_NAS", 4},
+    {":SCSOGCODESI", "COD_ESI", 2},           {":SCSOGDESINDRES", "DES_IND_RES", 100},
+    {":SCSOGDESNOM", "DES_NOM", 60},          {":SCSOGCODPRICIT", "COD_PRI_CIT", 4},
+    {":SCSOGFLGS2F", "FLG_S2F", 1},           {":SCSOGCODSECCIT", "COD_SEC_CIT", 4},
+    {":SCSOGFLGSES", "FLG_SES", 1},           {":SCSOGCODSTAALU", "COD_STA_ALU", 2},
+    {":SCSOGCODSTASOG", "COD_STA_SOG", 2},
+};
+
+QString certificato(const Record &r)
+{
+    return alunno(r, "DES_COG", "DES_NOM", "COD_FIS_SOG");
+}
+
+// A transaction of the connection that rolls back unless committed: an error or
+// a stop anywhere leaves the tables as they were.
+class Transazione
+{
+public:
+    explicit Transazione(QSqlDatabase &db) : m_db(db)
+    {
+        if (!m_db.transaction())
+            fail(QStringLiteral("Impossibile iniziare la transazione sul database: %1")
+                     .arg(m_db.lastError().text().trimmed()));
+        m_aperta = true;
+    }
+    ~Transazione()
+    {
+        if (m_aperta)
+            m_db.rollback();
+    }
+    void Conferma()
+    {
+        m_aperta = false;
+        if (!m_db.commit()) {
+            const QString errore = m_db.lastError().text().trimmed();
+            m_db.rollback();
+            fail(QStringLiteral("Impossibile confermare la transazione sul database: %1").arg(errore));
+        }
+    }
+
+private:
+    QSqlDatabase &m_db;
+    bool m_aperta = false;
+};
+
+} // namespace
+
 bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
 {
-    const QString cache = FileCache();
-    if (!QDir().mkpath(QFileInfo(cache).absolutePath()))
-        fail(QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(QFileInfo(cache).absolutePath())));
-    QSaveFile file(cache);
-    const QByteArray packet = cdsDatiSOGEI.toPacket();
-    if (!file.open(QIODevice::WriteOnly) || file.write(packet) != packet.size() || !file.commit())
-        fail(QStringLiteral("Impossibile salvare %1: %2").arg(QDir::toNativeSeparators(cache), file.errorString()));
-
+    SalvaCache();
     if (cdsDatiSOGEI.recordCount() == 0)
         return true;
+    QStringList adattati;
     try {
-        TDokSql::Esegui(m_db,
-                        QStringLiteral("DELETE FROM TCSOG_SOGEITEVO CSOG WHERE CSOG.ICSOGPERANNSCO = :ICSOGPERANNSCO and "
-                                       "CSOG.SCSOGCODSCUUTE = :SCSOGCODSCUUTE"),
-                        {{QStringLiteral(":ICSOGPERANNSCO"), anno.toInt()}, {QStringLiteral(":SCSOGCODSCUUTE"), sede}});
-        QSqlQuery ins = TDokSql::Prepara(
-            m_db,
-            QStringLiteral(
-                "INSERT INTO TCSOG_SOGEITEVO (ICSOGID, ICSOGPERANNSCO, SCSOGCODCAP, ICSOGCODALU, SCSOGCODFIS, "
-                "SCSOGCODSCUUTE, SCSOGCODFISSOG, SCSOGDESCOG, SCSOGCODCOMNAS, SCSOGCODCOMRES, DCSOGDATAGGSOG, "
-                "DCSOGDATNAS, SCSOGCODSTAESTNAS, SCSOGCODESI, SCSOGDESINDRES, SCSOGDESNOM, SCSOGCODPRICIT, "
-                "SCSOGFLGS2F, SCSOGCODSECCIT, SCSOGFLGSES, SCSOGCODSTAALU, SCSOGCODSTASOG) VALUES ((SELECT L_ICNTID "
-                "FROM PYSETGETID('TCSOG_SOGEITEVO',0)), :ICSOGPERANNSCO, :SCSOGCODCAP, :ICSOGCODALU, :SCSOGCODFIS, "
-                ":SCSOGCODSCUUTE, :SCSOGCODFISSOG, :SCSOGDESCOG, :SCSOGCODCOMNAS, :SCSOGCODCOMRES, :DCSOGDATAGGSOG, "
-                ":DCSOGDATNAS, :SCSOGCODSTAESTNAS, :SCSOGCODESI, :SCSOGDESINDRES, :SCSOGDESNOM, :SCSOGCODPRICIT, "
-                ":SCSOGFLGS2F, :SCSOGCODSECCIT, :SCSOGFLGSES, :SCSOGCODSTAALU, :SCSOGCODSTASOG)"));
+        // Every row is checked and bound before anything is deleted: a value the
+        // staging cannot take stops here, naming its pupil.
+        QList<TDokSql::Valori> righe;
+        righe.reserve(cdsDatiSOGEI.recordCount());
         const auto intero = [](const Record &r, const char *col, const char *cosa) -> QVariant {
             const QString t = S(r, col).trimmed();
             if (t.isEmpty())
@@ -231,46 +315,124 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
             const int v = t.toInt(&ok);
             if (!ok)
                 fail(QStringLiteral("%1 non valido per l'alunno %2: \"%3\" (atteso un numero intero fino a 2147483647)")
-                         .arg(QString::fromUtf8(cosa), alunno(r, "DES_COG", "DES_NOM", "COD_FIS_SOG"), t));
+                         .arg(QString::fromUtf8(cosa), certificato(r), t));
             return v;
         };
-        const auto testo = [](const Record &r, const char *col) { return TDokSql::TestoNonNullo(S(r, col)); };
         for (int n = 1; n <= cdsDatiSOGEI.recordCount(); ++n) {
+            TQxArresto::Controlla();
             const Record r = cdsDatiSOGEI.recordAt(n);
+            TDokSql::Valori v;
+            v.append({QStringLiteral(":ICSOGPERANNSCO"), intero(r, "PER_ANN_SCO", "Anno scolastico")});
+            v.append({QStringLiteral(":ICSOGCODALU"), intero(r, "COD_ALU", "Codice alunno SIDI")});
             const QDate agg = r.value(QStringLiteral("DAT_AGG_SOG")).toDate();
-            TDokSql::Esegui(
-                ins, m_db,
-                {{QStringLiteral(":ICSOGPERANNSCO"), intero(r, "PER_ANN_SCO", "Anno scolastico")},
-                 {QStringLiteral(":SCSOGCODCAP"), testo(r, "COD_CAP")},
-                 {QStringLiteral(":ICSOGCODALU"), intero(r, "COD_ALU", "Codice alunno SIDI")},
-                 {QStringLiteral(":SCSOGCODFIS"), testo(r, "COD_FIS")},
-                 {QStringLiteral(":SCSOGCODSCUUTE"), testo(r, "COD_SCU_UTE")},
-                 {QStringLiteral(":SCSOGCODFISSOG"), testo(r, "COD_FIS_SOG")},
-                 {QStringLiteral(":SCSOGDESCOG"), testo(r, "DES_COG")},
-                 {QStringLiteral(":SCSOGCODCOMNAS"), testo(r, "COD_COM_NAS")},
-                 {QStringLiteral(":SCSOGCODCOMRES"), testo(r, "COD_COM_RES")},
-                 {QStringLiteral(":DCSOGDATAGGSOG"), agg.isValid() && agg.year() != 9999 ? QVariant(agg) : nullo(QMetaType::QDate)},
-                 {QStringLiteral(":DCSOGDATNAS"), r.isNull(QStringLiteral("DAT_NAS")) ? nullo(QMetaType::QDate)
-                                                                                      : r.value(QStringLiteral("DAT_NAS"))},
-                 {QStringLiteral(":SCSOGCODSTAESTNAS"), testo(r, "COD_STA_EST_NAS")},
-                 {QStringLiteral(":SCSOGCODESI"), testo(r, "COD_ESI")},
-                 {QStringLiteral(":SCSOGDESINDRES"), testo(r, "DES_IND_RES")},
-                 {QStringLiteral(":SCSOGDESNOM"), testo(r, "DES_NOM")},
-                 {QStringLiteral(":SCSOGCODPRICIT"), testo(r, "COD_PRI_CIT")},
-                 {QStringLiteral(":SCSOGFLGS2F"), testo(r, "FLG_S2F")},
-                 {QStringLiteral(":SCSOGCODSECCIT"), testo(r, "COD_SEC_CIT")},
-                 {QStringLiteral(":SCSOGFLGSES"), testo(r, "FLG_SES")},
-                 {QStringLiteral(":SCSOGCODSTAALU"), testo(r, "COD_STA_ALU")},
-                 {QStringLiteral(":SCSOGCODSTASOG"), testo(r, "COD_STA_SOG")}});
+            v.append({QStringLiteral(":DCSOGDATAGGSOG"),
+                      !agg.isValid() || agg.year() == 9999 ? nullo(QMetaType::QDate) : QVariant(agg)});
+            v.append({QStringLiteral(":DCSOGDATNAS"), r.isNull(QStringLiteral("DAT_NAS"))
+                                                          ? nullo(QMetaType::QDate)
+                                                          : r.value(QStringLiteral("DAT_NAS"))});
+            QString cognome, nome;
+            for (const ColonnaStaging &c : kTesti) {
+                const QString certificatoTesto = S(r, c.sorgente);
+                const QString testo = TQxWin1252::Adatta(certificatoTesto);
+                // Names and the address are texts: adapted. A code with a letter
+                // the database cannot hold would be stored as another code.
+                const bool testoLibero = qstrcmp(c.sorgente, "DES_COG") == 0 || qstrcmp(c.sorgente, "DES_NOM") == 0
+                                         || qstrcmp(c.sorgente, "DES_IND_RES") == 0;
+                if (testo != certificatoTesto && !testoLibero)
+                    fail(QStringLiteral("Dato certificato con caratteri non ammessi dal database per l'alunno %1: %2 = "
+                                        "\"%3\".")
+                             .arg(certificato(r), QString::fromLatin1(c.sorgente), certificatoTesto));
+                if (testo != certificatoTesto && qstrcmp(c.sorgente, "DES_IND_RES") == 0)
+                    adattati << QStringLiteral("Indirizzo adattato al set di caratteri del database per l'alunno %1: "
+                                               "%2 → %3")
+                                    .arg(certificato(r), certificatoTesto, testo);
+                if (testo.size() > c.larghezza)
+                    fail(QStringLiteral("Dato certificato troppo lungo per l'alunno %1: %2 = \"%3\", al massimo %4 "
+                                        "caratteri.")
+                             .arg(certificato(r), QString::fromLatin1(c.sorgente), certificatoTesto)
+                             .arg(c.larghezza));
+                if (qstrcmp(c.sorgente, "DES_COG") == 0)
+                    cognome = testo;
+                else if (qstrcmp(c.sorgente, "DES_NOM") == 0)
+                    nome = testo;
+                v.append({QString::fromLatin1(c.parametro), TDokSql::TestoNonNullo(testo)});
+            }
+            const QString prima = S(r, "DES_COG") + QLatin1Char(' ') + S(r, "DES_NOM");
+            const QString dopo = cognome + QLatin1Char(' ') + nome;
+            if (prima != dopo)
+                adattati << QStringLiteral("Nome adattato al set di caratteri del database: %1 → %2").arg(prima, dopo);
+            righe.append(v);
         }
+
+        // The site's previous download is replaced whole or not at all.
+        Transazione t(m_db);
+        {
+            TDokSql::Esegui(m_db,
+                            QStringLiteral("DELETE FROM TCSOG_SOGEITEVO CSOG WHERE CSOG.ICSOGPERANNSCO = "
+                                           ":ICSOGPERANNSCO and CSOG.SCSOGCODSCUUTE = :SCSOGCODSCUUTE"),
+                            {{QStringLiteral(":ICSOGPERANNSCO"), anno.toInt()}, {QStringLiteral(":SCSOGCODSCUUTE"), sede}});
+            QSqlQuery ins = TDokSql::Prepara(
+                m_db,
+                QStringLiteral(
+                    "INSERT INTO TCSOG_SOGEITEVO (ICSOGID, ICSOGPERANNSCO, SCSOGCODCAP, ICSOGCODALU, SCSOGCODFIS, "
+                    "SCSOGCODSCUUTE, SCSOGCODFISSOG, SCSOGDESCOG, SCSOGCODCOMNAS, SCSOGCODCOMRES, DCSOGDATAGGSOG, "
+                    "DCSOGDATNAS, SCSOGCODSTAESTNAS, SCSOGCODESI, SCSOGDESINDRES, SCSOGDESNOM, SCSOGCODPRICIT, "
+                    "SCSOGFLGS2F, SCSOGCODSECCIT, SCSOGFLGSES, SCSOGCODSTAALU, SCSOGCODSTASOG) VALUES ((SELECT "
+                    "L_ICNTID FROM PYSETGETID('TCSOG_SOGEITEVO',0)), :ICSOGPERANNSCO, :SCSOGCODCAP, :ICSOGCODALU, "
+                    ":SCSOGCODFIS, :SCSOGCODSCUUTE, :SCSOGCODFISSOG, :SCSOGDESCOG, :SCSOGCODCOMNAS, :SCSOGCODCOMRES, "
+                    ":DCSOGDATAGGSOG, :DCSOGDATNAS, :SCSOGCODSTAESTNAS, :SCSOGCODESI, :SCSOGDESINDRES, :SCSOGDESNOM, "
+                    ":SCSOGCODPRICIT, :SCSOGFLGS2F, :SCSOGCODSECCIT, :SCSOGFLGSES, :SCSOGCODSTAALU, "
+                    ":SCSOGCODSTASOG)"));
+            for (int n = 0; n < righe.size(); ++n) {
+                TQxArresto::Controlla();
+                try {
+                    TDokSql::Esegui(ins, m_db, righe.at(n));
+                } catch (const TQxInterruzione &) {
+                    throw;
+                } catch (const std::exception &e) {
+                    fail(QStringLiteral("alunno %1: %2")
+                             .arg(certificato(cdsDatiSOGEI.recordAt(n + 1)), QString::fromUtf8(e.what())));
+                }
+            }
+        }
+        TQxArresto::Controlla();
+        t.Conferma();
+    } catch (const TQxInterruzione &) {
+        throw;
     } catch (const std::exception &e) {
+        // A statement that failed because the program is being stopped is the stop.
+        TQxArresto::Controlla();
         m_io.ShowError(QStringLiteral("Impossibile popolare tabella dati certificati SOGEI\r\r\nERRORE: ")
-                       + QString::fromUtf8(e.what()));
+                       + QString::fromUtf8(e.what())
+                       + QStringLiteral("\r\nI dati certificati scaricati in precedenza sono rimasti invariati."));
         return false;
     }
+    if (!adattati.isEmpty())
+        m_io.ShowWarning(adattati.join(QStringLiteral("\r\n")));
     return true;
 }
 
+void TdmZupDati::SalvaCache()
+{
+    // Names and tax codes of minors: the folder and the file are the user's alone.
+    const QFileDevice::Permissions cartella = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString cache = FileCache();
+    const QString zup = QFileInfo(cache).absolutePath();
+    const QString var = QFileInfo(zup).absolutePath();
+    for (const QString &d : {var, zup}) {
+        if (QFileInfo(d).isDir())
+            continue;
+        if (!QDir().mkpath(d))
+            fail(QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(d)));
+        QFile::setPermissions(d, cartella);
+    }
+    QFile::setPermissions(zup, cartella);
+    QSaveFile file(cache);
+    const QByteArray packet = cdsDatiSOGEI.toPacket();
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(packet) != packet.size() || !file.commit())
+        fail(QStringLiteral("Impossibile salvare %1: %2").arg(QDir::toNativeSeparators(cache), file.errorString()));
+}
 void TdmZupDati::CreaAssociazione(const QString &sede, const QString &anno)
 {
     QSqlQuery q = TDokSql::Esegui(
@@ -382,6 +544,15 @@ QString TdmZupDati::ChiaveNome(const QString &cognome, const QString &nome) cons
     return KIEFilterString.Filter(cognome) + QLatin1Char(' ') + KIEFilterString.Filter(nome);
 }
 
+void TdmZupDati::ControllaArresto()
+{
+    if (!TQxArresto::Richiesto())
+        return;
+    const TZupInterruzione e(RigheAggiornate);
+    Interruzione = QString::fromUtf8(e.what());
+    throw e;
+}
+
 void TdmZupDati::AggiornaTutti()
 {
     RigheAggiornate = 0;
@@ -398,6 +569,7 @@ void TdmZupDati::AggiornaTutti()
                              ":SANACODALUSIDI, ana.SANASTATOSOGEI = :SANASTATOSOGEI, ana.DANAAGGSOGEI = :DANAAGGSOGEI, "
                              "ANA.DANAAGGSIDIIS = CURRENT_DATE where ana.IANAID = :IANAID"));
     for (int n = 1; n <= totale; ++n) {
+        ControllaArresto();
         const Record r = cdsquSelDati.recordAt(n);
         const QString s2f = S(r, "SCSOGFLGS2F").trimmed();
         bool ok = false;
@@ -416,6 +588,7 @@ void TdmZupDati::AggiornaTutti()
                                                                    : r.value(QStringLiteral("DCSOGDATAGGSOG"))},
                              {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}});
         } catch (const std::exception &e) {
+            ControllaArresto();
             interrotto(alunnoLocale(r), QString::fromUtf8(e.what()), RigheAggiornate);
         }
         ++RigheAggiornate;
@@ -446,6 +619,7 @@ void TdmZupDati::AggiornaSelezionati(Table &griglia, const std::function<Istruzi
         return;
     QHash<QString, QSqlQuery> preparate;
     for (int n = 1; n <= selezionati; ++n) {
+        ControllaArresto();
         const Record r = griglia.recordAt(n);
         try {
             const auto [sql, valori] = istruzione(r);
@@ -454,6 +628,7 @@ void TdmZupDati::AggiornaSelezionati(Table &griglia, const std::function<Istruzi
                 it = preparate.insert(sql, TDokSql::Prepara(m_db, sql));
             TDokSql::Esegui(*it, m_db, valori);
         } catch (const std::exception &e) {
+            ControllaArresto();
             interrotto(alunnoLocale(r), QString::fromUtf8(e.what()), RigheAggiornate);
         }
         ++RigheAggiornate;
@@ -474,13 +649,15 @@ void TdmZupDati::Aggiorna16_22()
 void TdmZupDati::Aggiorna03()
 {
     AggiornaSelezionati(cdsGriglia_03, [this](const Record &r) {
+        const QString cognome = nomeScritto(r, "SCSOGDESCOG", "SANACOGNOME");
+        const QString nome = nomeScritto(r, "SCSOGDESNOM", "SANANOME");
         return Istruzione{
             QStringLiteral("update TANA_ANAGRAFICHE ana set ana.SANANOME = :NOME, ana.SANACOGNOME = :COGNOME, "
                            "ana.SANACOGNOMENOMEIDX = :SANACOGNOMENOMEIDX, ana.DANAAGGSIDIISANA = CURRENT_DATE WHERE "
                            "ana.IANAID = :IANAID"),
-            {{QStringLiteral(":NOME"), r.value(QStringLiteral("SCSOGDESNOM"))},
-             {QStringLiteral(":COGNOME"), r.value(QStringLiteral("SCSOGDESCOG"))},
-             {QStringLiteral(":SANACOGNOMENOMEIDX"), ChiaveNome(S(r, "SCSOGDESCOG"), S(r, "SCSOGDESNOM"))},
+            {{QStringLiteral(":NOME"), r.isNull(QStringLiteral("SANANOME")) && nome.isEmpty() ? nullo(QMetaType::QString) : QVariant(nome)},
+             {QStringLiteral(":COGNOME"), r.isNull(QStringLiteral("SANACOGNOME")) && cognome.isEmpty() ? nullo(QMetaType::QString) : QVariant(cognome)},
+             {QStringLiteral(":SANACOGNOMENOMEIDX"), ChiaveNome(cognome, nome)},
              {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}}};
     });
 }
@@ -489,19 +666,22 @@ TdmZupDati::Set23 TdmZupDati::ListaSet23(const Record &r) const
 {
     Set23 s;
     bool nomi = false;
-    if (S(r, "SCSOGDESCOG") != S(r, "SANACOGNOME")) {
+    // A certified name left empty keeps the local one.
+    const QString cognome = nomeScritto(r, "SCSOGDESCOG", "SANACOGNOME");
+    const QString nome = nomeScritto(r, "SCSOGDESNOM", "SANANOME");
+    if (!S(r, "SCSOGDESCOG").isEmpty() && S(r, "SCSOGDESCOG") != S(r, "SANACOGNOME")) {
         s.Lista += QStringLiteral(" ana.SANACOGNOME = :COGNOME, ");
         s.Valori.append({QStringLiteral(":COGNOME"), r.value(QStringLiteral("SCSOGDESCOG"))});
         nomi = true;
     }
-    if (S(r, "SCSOGDESNOM") != S(r, "SANANOME")) {
+    if (!S(r, "SCSOGDESNOM").isEmpty() && S(r, "SCSOGDESNOM") != S(r, "SANANOME")) {
         s.Lista += QStringLiteral(" ana.SANANOME = :NOME, ");
         s.Valori.append({QStringLiteral(":NOME"), r.value(QStringLiteral("SCSOGDESNOM"))});
         nomi = true;
     }
     if (nomi) {
         s.Lista += QStringLiteral(" ana.SANACOGNOMENOMEIDX = :SANACOGNOMENOMEIDX, ");
-        s.Valori.append({QStringLiteral(":SANACOGNOMENOMEIDX"), ChiaveNome(S(r, "SCSOGDESCOG"), S(r, "SCSOGDESNOM"))});
+        s.Valori.append({QStringLiteral(":SANACOGNOMENOMEIDX"), ChiaveNome(cognome, nome)});
     }
     if (r.value(QStringLiteral("DCSOGDATNAS")).toDate() != r.value(QStringLiteral("DANANASCITA")).toDate()) {
         s.Lista += QStringLiteral(" ana.DANANASCITA = :DATANASCITA, ");

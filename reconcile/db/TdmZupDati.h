@@ -27,9 +27,12 @@ enum TZupPagina : int {
 // (cdsquSelDati), the review datasets of the state groups and the updates that
 // write the certified values into TANA_ANAGRAFICHE.
 //
-// Every statement commits on its own. An update that fails stops at that row:
-// the error names the pupil and says how many rows were already written, which
-// stay written. Messages and questions go through the interaction.
+// The staging of a download is one transaction; every update statement commits
+// on its own. An update that fails stops at that row: the error names the pupil
+// and says how many rows were already written, which stay written. A stop
+// request is honoured between rows of every step (TQxInterruzione, with the
+// count of pupils already updated). Messages and questions go through the
+// interaction.
 class TdmZupDati
 {
 public:
@@ -51,6 +54,9 @@ public:
 
     // Rows the last update wrote.
     int RigheAggiornate = 0;
+    // What the operator is told of an update stopped by a stop request (the
+    // window has closed by then); empty when none was.
+    QString Interruzione;
     // The last download reached SIDI and found no pupil.
     bool NessunDato = false;
     // The last staging ran every statement.
@@ -67,8 +73,10 @@ public:
     bool ScaricaDatiSogei(const QString &sede, const QString &anno);
     // The developer's replacement of the download: a saved packet.
     bool CaricaDatiSogei(const QString &file, const QString &sede);
-    // Saves the cache file and stages the rows; false, after telling the
-    // operator, when a statement failed (rows staged before stay).
+    // Saves the cache file and stages the rows in one transaction: the site's
+    // previous rows are replaced whole, or, after telling the operator, left as
+    // they were (false). Names the database cannot hold are adapted and reported.
+    // A stop request rolls back and throws TQxInterruzione.
     bool InserisciDatiSogei(const QString &sede, const QString &anno);
     // Opens cdsquSelDati: every staged pupil of the site and year with the local
     // pupil of the tax code the school supplied.
@@ -104,6 +112,11 @@ public:
     Set23 ListaSet23(const dataset::Record &r) const;
 
 private:
+    // The cache file of the download, readable by the user alone.
+    void SalvaCache();
+    // Between two rows of an update: a stop request ends it (TQxInterruzione
+    // with the count of rows written).
+    void ControllaArresto();
     // False, after telling the operator, when the download holds no pupil.
     bool CiSonoAlunni(const QString &sede);
 

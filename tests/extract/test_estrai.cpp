@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using sidisim::SidiSimulator;
 using sidisim::SimInjection;
 
@@ -301,6 +303,11 @@ private slots:
         QTest::newRow("senza codice") << QStringList{"--year", "2016"} << 64 << "" << "Manca l'opzione --code";
         QTest::newRow("data non valida") << QStringList{"--code", "XXEE00001X", "--year", "2016"} << 1 << ""
                                          << "\"2010-13-01\"";
+        // A code cut to its column would be another code: the whole answer is refused.
+        QTest::newRow("valore troppo lungo")
+            << QStringList{"--code", "XXEE00002X", "--year", "2016"} << 1 << ""
+            << "Dato certificato troppo lungo per l'alunno ȘTEFĂNESCU ANDREEA (codice fiscale STFNDR10A41Z129X, codice "
+               "SIDI 1000012): capRes = \"0018500\", al massimo 5 caratteri";
     }
 
     void dokestrai()
@@ -322,13 +329,15 @@ private slots:
                                                       QStringLiteral("--sidi-password-file"), pw,
                                                       QStringLiteral("--sidi-config"), m_config,
                                                       QStringLiteral("--output"), out});
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(rc == uscita, qPrintable(err));
         QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()), stdout);
         QVERIFY2(err.contains(stderr), qPrintable(err));
         QCOMPARE(QFile::exists(out), uscita == 0);
         if (uscita != 0)
             return;
+        // Names and tax codes of minors: the user's alone.
+        QCOMPARE(int(QFile::permissions(out) & 0x7077), 0x6000);
         QFile j(out);
         QVERIFY(j.open(QIODevice::ReadOnly));
         const QJsonObject doc = QJsonDocument::fromJson(j.readAll()).object();
@@ -342,6 +351,48 @@ private slots:
             QCOMPARE(righe.at(1).toArray().at(9).toString(), QStringLiteral("2016-03-15"));
             QCOMPARE(righe.at(1).toArray().at(5).toString(), QStringLiteral("BNCLRA10B41H501X"));
         }
+    }
+
+    // A stop while SIDI is answering: the signal's exit code, the message, and
+    // no file.
+    void dokestraiFermato_data()
+    {
+        QTest::addColumn<int>("segnale");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void dokestraiFermato()
+    {
+        QFETCH(int, segnale);
+        SimInjection lento;
+        lento.kind = SimInjection::Kind::Slow;
+        lento.delayMs = 1500;
+        m_sim->inject(lento);
+        const QString pw = m_dir.filePath(QStringLiteral("pw.txt"));
+        QFile f(pw);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Pw.2016\n");
+        f.close();
+        const QString out = m_dir.filePath(QStringLiteral("fermato.json"));
+        QFile::remove(out);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SIDILINK_CLASSES"), m_registry);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(DOKESTRAI_PROGRAM),
+                {QStringLiteral("--code"), QStringLiteral("XXIC00000X"), QStringLiteral("--year"), QStringLiteral("2016"),
+                 QStringLiteral("--sidi-user"), QStringLiteral("segreteria"), QStringLiteral("--sidi-password-file"), pw,
+                 QStringLiteral("--sidi-config"), m_config, QStringLiteral("--output"), out});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests().isEmpty(), 30000);
+        ::kill(pid_t(p.processId()), segnale);
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 128 + segnale, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Operazione interrotta dall'utente.")), qPrintable(err));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        QVERIFY(!QFile::exists(out));
     }
 };
 

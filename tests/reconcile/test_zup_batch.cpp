@@ -2,7 +2,12 @@
 
 #include <DemoData.h>
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QProcess>
+#include <QSqlRecord>
+
+#include <csignal>
 
 using namespace zupprova;
 
@@ -14,6 +19,9 @@ class TestZupBatch : public QObject
     QString m_modello;
     QString m_password;
     int m_caso = 0;
+    QList<QHash<QString, QString>> m_certificati; // the demo's, as the cases find them
+    QString m_grande;                               // a larger institute, for the stops
+    QList<QHash<QString, QString>> m_certificatiGrande;
 
     struct Esito
     {
@@ -61,15 +69,89 @@ class TestZupBatch : public QObject
         return r;
     }
 
+    // Every row of a query, one line each, the values separated by "|".
+    QString righe(const QString &file, const QString &sql)
+    {
+        QStringList out;
+        {
+            QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("verifica"), file);
+            {
+                QSqlQuery q(db);
+                if (!q.exec(sql))
+                    out << QStringLiteral("errore: ") + sql;
+                while (q.next()) {
+                    QStringList r;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        r << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+                    out << r.join(QLatin1Char('|'));
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+        return out.join(QLatin1Char('\n'));
+    }
+
+    // What a download leaves: the staging and the registry's certified columns.
+    QString stato(const QString &file)
+    {
+        return righe(file, QStringLiteral("SELECT * FROM TCSOG_SOGEITEVO ORDER BY ICSOGID")) + QStringLiteral("\n--\n")
+               + righe(file, QStringLiteral("SELECT IANAID, SANACODALUSIDI, SANASTATOSOGEI, DANAAGGSOGEI, LANAS2F, "
+                                            "SANANOME, SANACOGNOME FROM TANA_ANAGRAFICHE ORDER BY IANAID"));
+    }
+
+    QList<QHash<QString, QString>> &certificati() { return m_env.sim->fixture().certifiedPupils; }
+
+    // A run that gets a signal once stderr shows the text.
+    Esito zupFermato(const QString &db, const QString &quando, int segnale)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
+                QStringList{QStringLiteral("--batch"), QStringLiteral("--database"), db, QStringLiteral("--user"),
+                            QStringLiteral("SYSDBA"), QStringLiteral("--year"), QStringLiteral("2016/2017"),
+                            QStringLiteral("--site"), QStringLiteral("XXIC00000X"), QStringLiteral("--sidi-user"),
+                            QStringLiteral("segreteria"), QStringLiteral("--sidi-password-file"), m_password,
+                            QStringLiteral("--sidi-config"), m_env.config, QStringLiteral("--main-dir"),
+                            m_env.dir.filePath(QStringLiteral("main"))});
+        QString err;
+        bool inviato = false;
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
+            QTest::qWait(2);
+            err += QString::fromUtf8(p.readAllStandardError());
+            if (!inviato && err.contains(quando)) {
+                ::kill(pid_t(p.processId()), segnale);
+                inviato = true;
+            }
+        }
+        err += QString::fromUtf8(p.readAllStandardError());
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, QString(), err};
+        }
+        return {inviato ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()), err};
+    }
+
 private slots:
     void initTestCase()
     {
         m_modello = m_env.dir.filePath(QStringLiteral("demo.fdb"));
         avviaDemo(m_env, m_modello, 80);
+        m_certificati = certificati();
         m_password = m_env.dir.filePath(QStringLiteral("pw.txt"));
         QFile pw(m_password);
         QVERIFY(pw.open(QIODevice::WriteOnly));
         pw.write("Pw.2016\n");
+    }
+
+    void init()
+    {
+        certificati() = m_certificati;
     }
 
     void percorsoDefault()
@@ -91,7 +173,127 @@ private slots:
         // Only the bulk update ran: no tax code, name or birth data changed.
         QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIISANA IS NOT NULL")).toInt(), 0);
         QVERIFY(e.err.contains(QStringLiteral("Aggiornamento dati in corso")));
-        QVERIFY(QFile::exists(m_env.dir.filePath(QStringLiteral("main/VAR/zup/EstraiAlunni.cds"))));
+        // The cache holds names and tax codes of minors: the user's alone.
+        const QString cache = m_env.dir.filePath(QStringLiteral("main/VAR/zup/EstraiAlunni.cds"));
+        QVERIFY(QFile::exists(cache));
+        const auto modo = [](const QString &f) { return int(QFile::permissions(f) & 0x7077); };
+        QCOMPARE(modo(cache), 0x6000);
+        QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main/VAR/zup"))), 0x7000);
+        QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main/VAR"))), 0x7000);
+    }
+
+    void scaricoNonSostituito_data()
+    {
+        QTest::addColumn<QString>("proprieta");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("codice alunno non numerico") << "codAlunno" << "12A"
+                                                    << "Impossibile popolare tabella dati certificati SOGEI";
+        QTest::newRow("stato di 3 caratteri") << "statoSogei" << "ZZZ" << "Dato certificato troppo lungo per l'alunno";
+        QTest::newRow("CAP di 7 cifre") << "capRes" << "0018500" << "capRes = \"0018500\"";
+    }
+
+    // A second download that cannot be staged whole: exit 1 with the message,
+    // the first download and the registry exactly as they were, nothing updated.
+    void scaricoNonSostituito()
+    {
+        QFETCH(QString, proprieta);
+        QFETCH(QString, valore);
+        QFETCH(QString, messaggio);
+        const QString db = copia();
+        const Esito primo = zup(db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        QVERIFY2(primo.uscita == 0, qPrintable(primo.err));
+        const QString prima = stato(db);
+        QVERIFY(prima.count(QLatin1Char('\n')) > 40);
+        // The second download would change every pupil's SIDI code and state.
+        for (auto &p : certificati()) {
+            p.insert(QStringLiteral("codAlunno"), QString::number(p.value(QStringLiteral("codAlunno")).toInt() + 7));
+            p.insert(QStringLiteral("statoSogei"), QStringLiteral("97"));
+        }
+        certificati()[2].insert(proprieta, valore);
+        const Esito e = zup(db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        QVERIFY2(e.uscita == 1, qPrintable(e.err));
+        QVERIFY2(e.err.contains(messaggio), qPrintable(e.err));
+        QVERIFY2(e.err.contains(certificati()[2].value(QStringLiteral("cognome"))), qPrintable(e.err));
+        QVERIFY2(!e.err.contains(QStringLiteral("Aggiornamento dati in corso")), qPrintable(e.err));
+        QCOMPARE(e.out, QString());
+        QCOMPARE(stato(db), prima);
+    }
+
+    void arresto_data()
+    {
+        QTest::addColumn<QString>("quando");
+        QTest::addColumn<int>("segnale");
+        QTest::newRow("SIGTERM nell'aggiornamento") << "Aggiornamento dati in corso" << int(SIGTERM);
+        QTest::newRow("SIGINT nello staging") << "Inserimento dati SOGEI nel database" << int(SIGINT);
+    }
+
+    // A stop is honoured between two rows of whatever step is running: the
+    // staging is never half-written, an update ends after the current pupil and
+    // says how many it wrote, the exit code is the signal's.
+    void arresto()
+    {
+        QFETCH(QString, quando);
+        QFETCH(int, segnale);
+        if (m_grande.isEmpty()) {
+            m_grande = m_env.dir.filePath(QStringLiteral("grande.fdb"));
+            schooldb::createDemoDatabase(m_grande, schooldb::DemoOptions{1200, 11});
+            QSqlDatabase g = schooldb::openSchoolDatabase(QStringLiteral("grande"), m_grande);
+            const QJsonArray alunni = QJsonDocument::fromJson(fixtureDaDatabase(g, QStringLiteral("XXIC00000X"), 2016))
+                                          .object()
+                                          .value(QStringLiteral("certifiedPupils"))
+                                          .toArray();
+            g.close();
+            g = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("grande"));
+            for (const QJsonValue &a : alunni) {
+                QHash<QString, QString> h;
+                const QJsonObject o = a.toObject();
+                for (auto it = o.begin(); it != o.end(); ++it)
+                    h.insert(it.key(), it.value().toString());
+                m_certificatiGrande << h;
+            }
+        }
+        QVERIFY2(m_certificatiGrande.size() >= 500, qPrintable(QString::number(m_certificatiGrande.size())));
+        certificati() = m_certificatiGrande;
+        const QString db = m_env.dir.filePath(QStringLiteral("grande%1.fdb").arg(++m_caso));
+        QVERIFY(QFile::copy(m_grande, db));
+
+        const Esito e = zupFermato(db, quando, segnale);
+        QVERIFY2(e.uscita == 128 + segnale, qPrintable(QString::number(e.uscita) + QLatin1Char('\n') + e.err));
+        QVERIFY2(e.err.contains(QStringLiteral("Operazione interrotta dall'utente.")), qPrintable(e.err));
+        QCOMPARE(e.out, QString());
+        const int staged = v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt();
+        const int aggiornati = v(db, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS IS NOT NULL")).toInt();
+        QVERIFY2(staged == 0 || staged == m_certificatiGrande.size(), qPrintable(QString::number(staged)));
+        static const QRegularExpression gia(QStringLiteral("Alunni già aggiornati: (\\d+)\\."));
+        const QRegularExpressionMatch m = gia.match(e.err);
+        if (segnale == SIGTERM) {
+            // Stopped in the bulk update, well before its end.
+            QCOMPARE(staged, m_certificatiGrande.size());
+            QVERIFY2(m.hasMatch(), qPrintable(e.err));
+            QCOMPARE(m.captured(1).toInt(), aggiornati);
+            QVERIFY2(aggiornati < staged / 2, qPrintable(QString::number(aggiornati)));
+        } else {
+            QCOMPARE(aggiornati, m.hasMatch() ? m.captured(1).toInt() : 0);
+        }
+    }
+
+    // A Romanian surname: staged with its base letters, the operator told once.
+    void nomeAdattato()
+    {
+        const QString db = copia();
+        certificati()[0].insert(QStringLiteral("cognome"), QStringLiteral("ȘTEFĂNESCU"));
+        const QString cf = certificati()[0].value(QStringLiteral("codiceFiscale"));
+        const QString nome = certificati()[0].value(QStringLiteral("nome"));
+        const Esito e = zup(db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        QVERIFY2(e.uscita == 0, qPrintable(e.err));
+        QCOMPARE(e.err.count(QStringLiteral("Nome adattato al set di caratteri del database: ")), 1);
+        QVERIFY2(e.err.contains(QStringLiteral("Nome adattato al set di caratteri del database: ȘTEFĂNESCU %1 → STEFANESCU %1")
+                                    .arg(nome)),
+                 qPrintable(e.err));
+        QCOMPARE(v(db, QStringLiteral("SELECT SCSOGDESCOG FROM TCSOG_SOGEITEVO WHERE SCSOGCODFISSOG = '%1'").arg(cf)).toString(),
+                 QStringLiteral("STEFANESCU"));
     }
 
     void percorsoAll_data()

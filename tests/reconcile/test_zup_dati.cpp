@@ -7,6 +7,7 @@
 #include <TQxScriptedInteraction.h>
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 
 using namespace zupprova;
 using sidisim::SimInjection;
@@ -74,6 +75,9 @@ private slots:
         m_dati->RegistryFile = m_env.registry;
         m_dati->SidiConfigFile = m_env.config;
         m_env.sim->clearInjections();
+        // Cases change the certified pupils: each starts from the fixture's.
+        m_env.sim->fixture().certifiedPupils =
+            sidisim::SimFixture::fromFile(fixture(QStringLiteral("sidisim.json"))).certifiedPupils;
     }
 
     void cleanup()
@@ -167,31 +171,184 @@ private slots:
         QCOMPARE(ana(3, QStringLiteral("SANASTATOSOGEI || SANACODALUSIDI")), prima);
     }
 
-    void stagingCodiceAlunnoErrato_data()
+    // The staging as the tests read it back: every column of every row, in key order.
+    QString staging()
     {
-        QTest::addColumn<QString>("codice");
-        QTest::newRow("non numerico") << "12A";
-        QTest::newRow("troppo grande") << "99999999999";
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT * FROM TCSOG_SOGEITEVO ORDER BY ICSOGID")))
+            return QStringLiteral("errore");
+        QStringList righe;
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < q.record().count(); ++i)
+                r << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            righe << r.join(QLatin1Char('|'));
+        }
+        return righe.join(QLatin1Char('\n'));
     }
 
-    // A pupil code the staging column cannot take stops the staging with a
-    // message naming the pupil; the rows before it stay staged.
-    void stagingCodiceAlunnoErrato()
+    // The certified pupil of the fixture with this surname.
+    QHash<QString, QString> &certificato(const QString &cognome)
     {
-        QFETCH(QString, codice);
+        for (auto &p : m_env.sim->fixture().certifiedPupils)
+            if (p.value(QStringLiteral("cognome")) == cognome)
+                return p;
+        throw std::runtime_error("no such certified pupil");
+    }
+
+    void stagingRifiutato_data()
+    {
+        QTest::addColumn<QString>("proprieta");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("messaggio");
+        // Refused by the staging, after its checks of every row.
+        const QString staging = QStringLiteral("Impossibile popolare tabella dati certificati SOGEI\r\r\nERRORE: Codice "
+                                               "alunno SIDI non valido per l'alunno VERDI GIUSEPPE (codice fiscale "
+                                               "VRDGPP10C01H501E): ");
+        QTest::newRow("codice alunno non numerico") << "codAlunno" << "12A" << staging + "\"12A\"";
+        QTest::newRow("codice alunno oltre l'intero") << "codAlunno" << "99999999999" << staging + "\"99999999999\"";
+        // Refused in the download: a code cut to its column would be another code.
+        const QString lungo = QStringLiteral("Dato certificato troppo lungo per l'alunno VERDI GIUSEPPE (codice fiscale "
+                                             "VRDGPP10C01H501E, codice SIDI 1000003): ");
+        QTest::newRow("stato di 3 caratteri") << "statoSogei" << "ZZZ" << lungo + "statoSogei = \"ZZZ\", al massimo 2";
+        QTest::newRow("codice fiscale di 20") << "codFisSog" << "VRDGPP10C01H501EXXXX"
+                                              << lungo + "codFisSog = \"VRDGPP10C01H501EXXXX\", al massimo 16";
+        QTest::newRow("CAP di 7 cifre") << "capRes" << "0018500" << lungo + "capRes = \"0018500\", al massimo 5";
+        QTest::newRow("sesso XX") << "sesso" << "XX" << lungo + "sesso = \"XX\", al massimo 1";
+        // A code is never adapted: "?" in it would make another code.
+        QTest::newRow("codice fiscale cirillico") << "codFisSog" << "VRDGPP10C01H501Е"
+                                                  << "Dato certificato con caratteri non ammessi dal database per "
+                                                     "l'alunno VERDI GIUSEPPE (codice fiscale VRDGPP10C01H501E): COD_FIS = "
+                                                     "\"VRDGPP10C01H501Е\".";
+    }
+
+    // A download that cannot be staged whole leaves the previous one exactly as
+    // it was, and nothing after it runs.
+    void stagingRifiutato()
+    {
+        QFETCH(QString, proprieta);
+        QFETCH(QString, valore);
+        QFETCH(QString, messaggio);
+        prepara();
+        const QString prima = staging();
+        QCOMPARE(staged(), 14);
+        certificato(QStringLiteral("VERDI")).insert(proprieta, valore);
         m_io->Answer(QStringLiteral("sidiLogin"), credenziali());
-        QVERIFY(m_dati->ScaricaDatiSogei(kSede, kAnno));
-        dataset::Table &t = m_dati->cdsDatiSOGEI;
-        QVERIFY(t.locate(QStringLiteral("DES_COG"), QStringLiteral("FERRARI")));
-        t.edit();
-        t.setValue(QStringLiteral("COD_ALU"), codice);
-        t.post();
-        QVERIFY(!m_dati->InserisciDatiSogei(kSede, kAnno));
+        const bool fatto = m_dati->ScaricaSede(kSede + QStringLiteral(" - SEDE"), QStringLiteral("2016/2017"));
+        QVERIFY(!fatto);
+        QVERIFY(!m_dati->StagingRiuscito);
         const QString msg = m_io->Messages().last();
-        QVERIFY2(msg.startsWith(QStringLiteral("Impossibile popolare tabella dati certificati SOGEI\r\r\nERRORE: ")), qPrintable(msg));
-        QVERIFY2(msg.contains(QStringLiteral("FERRARI PAOLO (codice fiscale FRRPLA10M01H501B)")), qPrintable(msg));
-        QVERIFY(msg.contains(QLatin1Char('"') + codice + QLatin1Char('"')));
-        QCOMPARE(staged(), t.recNo() - 1);
+        QVERIFY2(msg.contains(messaggio), qPrintable(msg));
+        QCOMPARE(staging(), prima);
+        // No association was opened on what the staging holds.
+        QVERIFY(!m_io->WaitLog().join(QLatin1Char('\n')).contains(QStringLiteral("Creazione associazione")));
+    }
+
+    // The database itself refuses the third row, after the previous rows were
+    // deleted and two new ones inserted: all of it is undone.
+    void stagingRifiutatoDalDatabase()
+    {
+        prepara();
+        const QString prima = staging();
+        QVERIFY(QSqlQuery(m_db).exec(QStringLiteral(
+            "ALTER TABLE TCSOG_SOGEITEVO ADD CONSTRAINT CK_PROVA CHECK (SCSOGDESCOG <> 'VERDI')")));
+        m_io->Answer(QStringLiteral("sidiLogin"), credenziali());
+        QVERIFY(!m_dati->ScaricaSede(kSede + QStringLiteral(" - SEDE"), QStringLiteral("2016/2017")));
+        const QString msg = m_io->Messages().last();
+        QVERIFY2(msg.startsWith(QStringLiteral("Impossibile popolare tabella dati certificati SOGEI\r\r\nERRORE: alunno "
+                                               "VERDI GIUSEPPE (codice fiscale VRDGPP10C01H501E): ")),
+                 qPrintable(msg));
+        QCOMPARE(staging(), prima);
+    }
+
+    // The first download of a site refused by its third pupil stages nothing.
+    void stagingRifiutatoPrimoScarico()
+    {
+        certificato(QStringLiteral("VERDI")).insert(QStringLiteral("codAlunno"), QStringLiteral("12A"));
+        m_io->Answer(QStringLiteral("sidiLogin"), credenziali());
+        const bool fatto = m_dati->ScaricaSede(kSede + QStringLiteral(" - SEDE"), QStringLiteral("2016/2017"));
+        QVERIFY(!fatto);
+        QCOMPARE(staged(), 0);
+    }
+
+    // A letter the database cannot hold is written as its base letter and the
+    // operator is told once for the pupil.
+    void nomeAdattato()
+    {
+        certificato(QStringLiteral("VERDI")).insert(QStringLiteral("cognome"), QStringLiteral("ȘTEFĂNESCU"));
+        certificato(QStringLiteral("ȘTEFĂNESCU")).insert(QStringLiteral("nome"), QStringLiteral("ŐRSÉG ŁUCJA"));
+        certificato(QStringLiteral("ȘTEFĂNESCU")).insert(QStringLiteral("indirizzoRes"), QStringLiteral("ȘOSEAUA 1"));
+        m_io->Answer(QStringLiteral("sidiLogin"), credenziali());
+        const bool fatto = m_dati->ScaricaSede(kSede + QStringLiteral(" - SEDE"), QStringLiteral("2016/2017"));
+        QVERIFY(fatto);
+        QCOMPARE(staged(), 14);
+        QCOMPARE(v(QStringLiteral("SELECT SCSOGDESCOG || '|' || SCSOGDESNOM FROM TCSOG_SOGEITEVO WHERE "
+                                  "SCSOGCODFISSOG = 'VRDGPP10C01H501E'")).toString(),
+                 QStringLiteral("STEFANESCU|ORSÉG ?UCJA"));
+        const QString avviso = QStringLiteral("Nome adattato al set di caratteri del database: ȘTEFĂNESCU ŐRSÉG ŁUCJA → "
+                                              "STEFANESCU ORSÉG ?UCJA");
+        const QStringList righe = m_io->Messages().join(QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
+        QCOMPARE(righe.filter(QStringLiteral("Nome adattato")), QStringList{avviso});
+        QCOMPARE(righe.filter(QStringLiteral("Indirizzo adattato")),
+                 QStringList{QStringLiteral("Indirizzo adattato al set di caratteri del database per l'alunno ȘTEFĂNESCU "
+                                            "ŐRSÉG ŁUCJA (codice fiscale VRDGPP10C01H501E): ȘOSEAUA 1 → SOSEAUA 1")});
+        QCOMPARE(v(QStringLiteral("SELECT SCSOGDESINDRES FROM TCSOG_SOGEITEVO WHERE SCSOGCODFISSOG = 'VRDGPP10C01H501E'"))
+                     .toString(),
+                 QStringLiteral("SOSEAUA 1"));
+        // The pairing still finds the pupil by the tax code the school supplied.
+        QVERIFY(m_dati->cdsquSelDati.locate(QStringLiteral("IANAID"), 3));
+    }
+
+    void stato03SenzaNome_data()
+    {
+        QTest::addColumn<int>("ianaid");
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QStringList>("tolti");
+        QTest::addColumn<bool>("localiVuoti");
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<QString>("scritto");
+        QTest::newRow("03 senza nome") << 4 << "NERI" << QStringList{"nome"} << false << int(ts03) << "NERI|ANNA|NERI ANNA";
+        QTest::newRow("03 senza cognome né nome") << 4 << "NERI" << QStringList{"cognome", "nome"} << false << int(ts03)
+                                                         << "NERI|ANNA|NERI ANNA";
+        QTest::newRow("03 nomi vuoti da entrambe le parti") << 4 << "NERI" << QStringList{"cognome", "nome"} << true
+                                                           << int(tsOtherState_Validate) << "";
+        QTest::newRow("23 senza cognome") << 13 << "GRECO" << QStringList{"cognome"} << false << int(ts23)
+                                          << "GRECCO|ANTONIO|GRECCO ANTONIO";
+    }
+
+    // A pupil the registry certified without a name: placed by its names, and a
+    // correction never writes the missing name over the local one.
+    void stato03SenzaNome()
+    {
+        QFETCH(int, ianaid);
+        QFETCH(QString, cognome);
+        QFETCH(QStringList, tolti);
+        QFETCH(bool, localiVuoti);
+        QFETCH(int, pagina);
+        QFETCH(QString, scritto);
+        if (localiVuoti)
+            QVERIFY(QSqlQuery(m_db).exec(
+                QStringLiteral("UPDATE TANA_ANAGRAFICHE SET SANACOGNOME = NULL, SANANOME = NULL WHERE IANAID = %1").arg(ianaid)));
+        QHash<QString, QString> &c = certificato(cognome);
+        for (const QString &t : tolti)
+            c.remove(t);
+        prepara();
+        QVERIFY(m_dati->cdsquSelDati.locate(QStringLiteral("IANAID"), ianaid));
+        const dataset::Record r = m_dati->cdsquSelDati.current();
+        for (int p = ts03; p <= tsOtherState_NotValidate; ++p)
+            QCOMPARE(TdmZupDati::InGruppo(TZupPagina(p), r), p == pagina);
+        if (scritto.isEmpty())
+            return;
+        m_dati->CaricaGriglia(TZupPagina(pagina));
+        seleziona(m_dati->Griglia(TZupPagina(pagina)), {ianaid});
+        m_io->Answer(QStringLiteral("message"), mrYes);
+        if (pagina == ts03)
+            m_dati->Aggiorna03();
+        else
+            m_dati->Aggiorna23();
+        QCOMPARE(m_dati->RigheAggiornate, 1);
+        QCOMPARE(ana(ianaid, QStringLiteral("SANACOGNOME || '|' || SANANOME || '|' || SANACOGNOMENOMEIDX")), scritto);
+        QVERIFY(!v(QStringLiteral("SELECT DANAAGGSIDIISANA FROM TANA_ANAGRAFICHE WHERE IANAID = %1").arg(ianaid)).isNull());
     }
 
     void associazioneEGruppi_data()

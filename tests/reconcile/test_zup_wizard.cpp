@@ -215,6 +215,44 @@ private slots:
         QVERIFY(!w->fm->isVisible());
     }
 
+    void scaricoNonRiuscito_data()
+    {
+        QTest::addColumn<QString>("proprieta");
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("codice alunno non numerico") << "codAlunno" << "12A"
+                                                    << "Impossibile popolare tabella dati certificati SOGEI";
+        QTest::newRow("stato di 3 caratteri") << "statoSogei" << "ZZZ" << "ERRORE: DATI NON SCARICATI DA SIDI!";
+    }
+
+    // A download or staging that fails keeps the wizard on its start page with
+    // the message; nothing after it runs and nothing is staged.
+    void scaricoNonRiuscito()
+    {
+        QFETCH(QString, proprieta);
+        QFETCH(QString, valore);
+        QFETCH(QString, messaggio);
+        auto &certificati = m_env.sim->fixture().certifiedPupils;
+        const auto originali = certificati;
+        certificati[2].insert(proprieta, valore);
+        auto w = apri();
+        w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
+        QTest::mouseClick(w->fm->buNext, Qt::LeftButton);
+        certificati = originali;
+        QCOMPARE(w->fm->ActivePage(), int(tsStart));
+        QVERIFY(w->fm->buNext->isEnabled());
+        const QString msg = w->io.Messages().last();
+        QVERIFY2(msg.startsWith(messaggio), qPrintable(msg));
+        QVERIFY2(msg.contains(certificati[2].value(QStringLiteral("cognome"))), qPrintable(msg));
+        QCOMPARE(v(*w, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), 0);
+        QCOMPARE(v(*w, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS IS NOT NULL")).toInt(), 0);
+        // Mended, the same window goes on.
+        w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
+        QTest::mouseClick(w->fm->buNext, Qt::LeftButton);
+        QCOMPARE(w->fm->ActivePage(), int(tsOK));
+        QCOMPARE(v(*w, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), certificati.size());
+    }
+
     // Without a database the window closes at once.
     void senzaDatabase()
     {
