@@ -33,6 +33,7 @@ public:
     bool UsaIdSidiInd = false;   // the option "CORSI : Usa come ID il codice SIDI indirizzo"
     QString RiferimentiMancanti; // references not found for the record being built
     QString StatoEsportazione;   // the current status text
+    int RigheReligioneEscluse = 0; // religion rows of this run left out for want of a SIDI grade
 
     // Where the status line goes. ImpostaStato calls it with the new status and
     // N = kNuovoStato; MostraAvanzamento with the current status and the running

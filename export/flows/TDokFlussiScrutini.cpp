@@ -484,6 +484,7 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
             Store.cds.append({q.value(cAlunno), sit, 0});
         ++avanzamento;
     }
+    Ctx.RigheReligioneEscluse = religione.RigheEscluse();
 
     // A pupil goes whole or not at all: one message keeps every row of it back.
     QSet<int> accettati;

@@ -56,6 +56,9 @@ public:
     // review pages 2 to 7, by page index
     QTableView *Griglia(int pagina) const { return m_griglie.value(pagina); }
 
+    // The note of page 1, naming the button that goes on from it.
+    static QString NotaAggiorna(const QString &Pulsante);
+
     void ScaricaSede(int indice);
     bool EseguiScarico();
 
@@ -64,6 +67,8 @@ protected:
     void PageChanged(int page) override;
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // Cancel, Esc and the close box: after the start page, only when the operator confirms.
+    void reject() override;
 
 private:
     void FormShow();
@@ -76,6 +81,7 @@ private:
     TQxInteraction &m_io;
     std::unique_ptr<TdmZupDati> m_dati;
     QMap<int, QTableView *> m_griglie;
+    QMap<int, QLabel *> m_vuote; // "Nessun alunno in questo stato", by page
     bool m_mostrata = false;
     bool m_scaricato = false;
 };
