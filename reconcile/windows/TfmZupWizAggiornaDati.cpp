@@ -145,6 +145,8 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     auto *lo = new QVBoxLayout(ok);
     laNoteOK = etichetta(NotaAggiorna(QStringLiteral("Aggiorna")), ok, "laNoteOK", QStringLiteral("font-weight: bold;"));
     lo->addWidget(laNoteOK);
+    laConteggiOK = etichetta(QString(), ok, "laConteggiOK");
+    lo->addWidget(laConteggiOK);
     lo->addStretch(1);
     AddPage(ok);
 
@@ -177,6 +179,7 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
                                            "validato. Nessuna operazione da eseguire. \r\nPremere \"Avanti\" per "
                                            "ottenere l'elenco degli alunni in attesa di validazione SOGEI."),
                             false));
+    laConteggiFine = nullptr; // made with its page below
     AddPage(PaginaRevisione(tsOtherState_NotValidate,
                             QStringLiteral("Alunni in attesa di validazione SOGEI: stati 50 - 51 -52 - 98 e altri stati "
                                            "non riconosciuti"),
@@ -267,6 +270,10 @@ QWidget *TfmZupWizAggiornaDati::PaginaRevisione(int pagina, const QString &titol
     vuota->setVisible(false);
     l->addWidget(vuota);
     m_vuote.insert(pagina, vuota);
+    if (pagina == tsOtherState_NotValidate) {
+        laConteggiFine = etichetta(QString(), p, "laConteggiFine", QStringLiteral("font-weight: bold;"));
+        l->addWidget(laConteggiFine);
+    }
     connect(g, &QTableView::clicked, this, [this](const QModelIndex &i) {
         const auto colonne = TZupGriglia::Colonne(dsGrigliaMain->Pagina());
         if (i.column() < colonne.size() && colonne.at(i.column()).Campo == QLatin1String("BANASELECT"))
@@ -338,6 +345,7 @@ bool TfmZupWizAggiornaDati::EseguiScarico()
         return false;
     }
     m_scaricato = false;
+    m_aggiornati = 0;
     TQxArresto::RiprendiLavoro();
     try {
         ScaricaSede(lbSedi->currentRow());
@@ -352,6 +360,10 @@ bool TfmZupWizAggiornaDati::EseguiScarico()
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
     buNext->setEnabled(true);
+    if (m_scaricato) {
+        m_scaricati = m_dati->cdsDatiSOGEI.recordCount();
+        m_abbinati = m_dati->cdsquSelDati.recordCount();
+    }
     return m_scaricato;
 }
 
@@ -365,6 +377,8 @@ bool TfmZupWizAggiornaDati::PageChanging(int from, int to, bool forward)
     try {
         Clessidra clessidra;
         m_dati->LasciaPagina(from);
+        if (from == ts03 || from == ts16_22 || from == ts23)
+            m_aggiornati += m_dati->RigheAggiornate;
     } catch (const TQxInterruzione &e) {
         if (!TQxArresto::Richiesto()) {
             TQxArresto::RiprendiLavoro();
@@ -402,8 +416,24 @@ void TfmZupWizAggiornaDati::MostraGriglia(int pagina)
         vuota->setVisible(dsGrigliaMain->rowCount() == 0);
 }
 
+QString TfmZupWizAggiornaDati::Conteggi(bool Aggiornati) const
+{
+    if (!m_dati)
+        return QString();
+    QString testo = QStringLiteral("Alunni scaricati da SIDI: %1 - abbinati all'archivio locale: %2")
+                        .arg(m_scaricati)
+                        .arg(m_abbinati);
+    if (Aggiornati)
+        testo += QStringLiteral(" - anagrafiche corrette: %1").arg(m_aggiornati);
+    return testo;
+}
+
 void TfmZupWizAggiornaDati::PageChanged(int page)
 {
+    if (page == tsOK)
+        laConteggiOK->setText(Conteggi(false));
+    if (page == tsOtherState_NotValidate)
+        laConteggiFine->setText(Conteggi(true));
     const QList<int> pagine = Paths.Pages();
     buOk->setEnabled(!pagine.isEmpty() && page == pagine.last());
     chkTuttiStati->setEnabled(page == tsStart);

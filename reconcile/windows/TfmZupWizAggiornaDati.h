@@ -46,6 +46,10 @@ public:
     QLabel *laVersione;
     // tsOK
     QLabel *laNoteOK;
+    // What the run did so far: on the update page and on the last review page.
+    QLabel *laConteggiOK;
+    QLabel *laConteggiFine;
+    QString Conteggi(bool Aggiornati) const;
     // the selection tool bar and the two buttons of every page
     QWidget *paSelezione;
     QPushButton *buSelezionaTutti;
@@ -84,4 +88,7 @@ private:
     QMap<int, QLabel *> m_vuote; // "Nessun alunno in questo stato", by page
     bool m_mostrata = false;
     bool m_scaricato = false;
+    int m_aggiornati = 0; // registry rows the review pages corrected
+    int m_scaricati = 0;  // certified pupils of the last download
+    int m_abbinati = 0;   // of those, paired with a local pupil (before any group filter)
 };

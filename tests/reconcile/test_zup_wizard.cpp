@@ -213,6 +213,11 @@ private slots:
         w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
         QVERIFY(w->fm->GoNext());
         QVERIFY(!w->fm->paSelezione->isVisible());
+        const int scaricati = w->fm->dmZupDati()->cdsDatiSOGEI.recordCount();
+        const int abbinati = w->fm->dmZupDati()->cdsquSelDati.recordCount();
+        QVERIFY(scaricati > 0 && abbinati > 0);
+        QCOMPARE(w->fm->laConteggiOK->text(),
+                 QStringLiteral("Alunni scaricati da SIDI: %1 - abbinati all'archivio locale: %2").arg(scaricati).arg(abbinati));
         QVERIFY(w->fm->GoNext());
         QCOMPARE(w->fm->ActivePage(), int(ts03));
         QVERIFY(w->fm->paSelezione->isVisible());
@@ -292,6 +297,10 @@ private slots:
         }
         QVERIFY(!w->fm->buNext->isEnabled());
         QVERIFY(w->fm->buOk->isEnabled());
+        // The last page sums up: one registry row was corrected, on ts03.
+        QCOMPARE(w->fm->laConteggiFine->text(),
+                 QStringLiteral("Alunni scaricati da SIDI: %1 - abbinati all'archivio locale: %2 - anagrafiche "
+                                "corrette: 1").arg(scaricati).arg(abbinati));
         QTest::mouseClick(w->fm->buOk, Qt::LeftButton);
         QVERIFY(!w->fm->isVisible());
     }

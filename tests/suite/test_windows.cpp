@@ -170,6 +170,13 @@ private slots:
         QCOMPARE(codes, QStringList({"00", "03", "16", "22", "23", "50", "51", "52", "97", "98", "99"}));
         for (int r = 0; r < legend.grLegenda->rowCount(); ++r)
             QVERIFY(!legend.grLegenda->item(r, 1)->text().isEmpty());
+        // Every state in view, the longest meaning whole.
+        legend.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&legend));
+        const int ultima = legend.grLegenda->rowCount() - 1;
+        for (int c = 0; c < 2; ++c)
+            QVERIFY(legend.grLegenda->viewport()->rect().contains(
+                legend.grLegenda->visualItemRect(legend.grLegenda->item(ultima, c))));
     }
 
     void waitWindowShowsTextAndProgress()
