@@ -3,6 +3,7 @@
 #include "SoapError.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -140,6 +141,20 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
 
     QNetworkReply *reply = m_nam->post(request, body);
     QEventLoop loop;
+    // The operator's stop of the run from a window, and whether a window that
+    // offers it is up. Both are properties of the application object, so that
+    // every module of the process, a plugin included, sees the same ones.
+    const QCoreApplication *app = QCoreApplication::instance();
+    const auto interrotto = [app] { return app && app->property("sidilink.lavoroInterrotto").toBool(); };
+    bool stopped = false;
+    QTimer guardia;
+    connect(&guardia, &QTimer::timeout, &loop, [&] {
+        if (!stopped && interrotto()) {
+            stopped = true;
+            reply->abort();
+        }
+    });
+    guardia.start(100);
     QTimer timer;
     timer.setSingleShot(true);
     const int timeout = m_receiveTimeout > 0 ? m_receiveTimeout : kDefaultReceiveTimeout;
@@ -204,8 +219,12 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
             });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     restart();
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished() && !interrotto())
+        loop.exec(app && app->property("sidilink.attesaInterrompibile").toBool() ? QEventLoop::AllEvents
+                                                                                  : QEventLoop::ExcludeUserInputEvents);
+    else if (!reply->isFinished())
+        stopped = true;
+    guardia.stop();
     timer.stop();
     disconnect(m_nam, nullptr, &loop, nullptr);
 
@@ -222,6 +241,11 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     const QString errorText = reply->errorString();
     reply->deleteLater();
 
+    if (stopped) {
+        if (!reply->isFinished())
+            reply->abort();
+        throw SoapError(SoapError::Kind::Transport, QStringLiteral("Operazione interrotta dall'utente."));
+    }
     if (timedOut) {
         throw SoapError(SoapError::Kind::Timeout,
                         QStringLiteral("Tempo di attesa scaduto: %1 non ha risposto entro %2 secondi")

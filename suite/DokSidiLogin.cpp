@@ -51,10 +51,14 @@ void DumpResponse(const QString &method, const QByteArray &response)
                                      .arg(method, file.errorString()).toStdString());
 }
 
-bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const QString &developerFolder)
+bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const QString &developerFolder,
+                 const QString &errore)
 {
     const QString url = AddressShown(client.URL(), developerFolder);
-    const QVariant answer = interaction.Ask(QString::fromLatin1(kQuestion), {{QStringLiteral("URL"), url}});
+    QVariantMap details{{QStringLiteral("URL"), url}};
+    if (!errore.isEmpty())
+        details.insert(QStringLiteral("Errore"), errore);
+    const QVariant answer = interaction.Ask(QString::fromLatin1(kQuestion), details);
     if (!answer.isValid())
         return false;
     const QVariantMap m = answer.toMap();
@@ -71,6 +75,9 @@ bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const Q
 std::function<QVariant(const QVariantMap &)> BatchAnswer(const QString &user, const QString &passwordFile)
 {
     return [user, passwordFile](const QVariantMap &details) -> QVariant {
+        // The same options would be refused again: the refusal ends the run.
+        if (details.contains(QStringLiteral("Errore")))
+            throw std::runtime_error(details.value(QStringLiteral("Errore")).toString().toStdString());
         if (user.isEmpty())
             throw std::runtime_error(QStringLiteral("Per accedere a SIDI indicare l'utente con --sidi-user e la "
                                                     "password con --sidi-password-file.").toStdString());

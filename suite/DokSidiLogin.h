@@ -11,7 +11,8 @@ namespace sidi { class TDokRioBase; }
 // The SIDI login in front of every call that reaches SIDI from the export client
 // and the pupil-extraction library. The operator's answer comes through the
 // interaction's question "sidiLogin":
-//   details: URL (the endpoint shown, read only)
+//   details: URL (the endpoint shown, read only), Errore (why the last try was
+//            refused; absent on the first)
 //   answer:  a QVariantMap with Utente and Password, or an invalid QVariant when
 //            the operator cancelled.
 namespace DokSidiLogin {
@@ -30,9 +31,12 @@ QString AddressShown(const QString &clientUrl, const QString &developerFolder);
 // Shows the login for the client. On OK: the client gets user, password and the
 // address shown, its after-call hook dumps every response, and the process-wide
 // extra header carries the credentials. Returns false when cancelled, leaving the
-// client as it was.
+// client as it was. Errore, on a new try, tells the operator why the last one failed.
 bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client,
-                 const QString &developerFolder = QString::fromLatin1(kDeveloperFolderDok));
+                 const QString &developerFolder = QString::fromLatin1(kDeveloperFolderDok),
+                 const QString &errore = QString());
+// How many times the operator may try the login before the run ends with SIDI's refusal.
+inline constexpr int kTentativi = 3;
 
 // The batch answer to the login: the user from the command line, the password
 // from the first line of a file, or asked on the terminal when no file is given.

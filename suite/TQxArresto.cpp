@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariant>
 
 #include <ibase.h>
 
@@ -34,6 +35,7 @@ namespace {
 std::atomic<int> s_segnale{0};
 std::atomic<bool> s_installato{false};
 std::atomic<bool> s_inUscita{false};
+std::atomic<bool> s_lavoroInterrotto{false};
 std::thread::id s_principale;
 int s_pipe[2] = {-1, -1};
 
@@ -208,7 +210,7 @@ int TQxArresto::CodiceUscita()
 
 void TQxArresto::Controlla()
 {
-    if (Richiesto())
+    if (Richiesto() || LavoroInterrotto())
         throw TQxInterruzione();
 }
 
@@ -217,6 +219,39 @@ void TQxArresto::Richiedi(int segnale)
     int nessuno = 0;
     if (s_segnale.compare_exchange_strong(nessuno, segnale))
         scriviNellaPipe(segnale);
+}
+
+namespace {
+// Mirrored on the application object, which the whole process shares: a plugin
+// linked with its own copy of this class (and the SIDI transport, which waits
+// for answers) sees the same stop.
+const char *const kProprieta = "sidilink.lavoroInterrotto";
+
+void rifletti(bool interrotto)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->setProperty(kProprieta, interrotto);
+}
+} // namespace
+
+void TQxArresto::InterrompiLavoro()
+{
+    s_lavoroInterrotto = true;
+    rifletti(true);
+}
+
+bool TQxArresto::LavoroInterrotto()
+{
+    if (s_lavoroInterrotto.load())
+        return true;
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->property(kProprieta).toBool();
+}
+
+void TQxArresto::RiprendiLavoro()
+{
+    s_lavoroInterrotto = false;
+    rifletti(false);
 }
 
 TQxArresto *TQxArresto::Notifica()

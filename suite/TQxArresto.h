@@ -51,11 +51,19 @@ public:
     static int Segnale();
     // The exit code of a program stopped by the request: 128 + the signal.
     static int CodiceUscita();
-    // Throws TQxInterruzione when a stop was requested.
+    // Throws TQxInterruzione when a stop was requested, or the run was stopped.
     static void Controlla();
 
     // Requests a stop as the signal would (for a program's own reasons).
     static void Richiedi(int segnale);
+
+    // The operator's stop of the run in progress from a window ("Interrompi",
+    // the wait window's cancel): the run ends at its next row or step through
+    // Controlla, exactly as on a signal, but the program lives on. A new run
+    // clears it with RiprendiLavoro.
+    static void InterrompiLavoro();
+    static bool LavoroInterrotto();
+    static void RiprendiLavoro();
 
     // Emits Richiesta on the main thread's event loop.
     static TQxArresto *Notifica();

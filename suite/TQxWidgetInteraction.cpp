@@ -7,6 +7,7 @@
 #include "TQxArresto.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
@@ -82,7 +83,12 @@ bool TQxWidgetInteraction::OpenDocument(const QString &path)
                      TMsgDlgButtons::mbOK, m_owner);
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    // Nothing on this desktop opens it: say so, with the path, rather than nothing.
+    QxMessageDlg(QStringLiteral("Nessun programma può aprire il documento %1.").arg(QDir::toNativeSeparators(path)),
+                 TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK, m_owner);
+    return false;
 }
 
 void TQxWidgetInteraction::ShowSogeiLegend()

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 TfmDokLogin::TfmDokLogin(QWidget *parent) : TfmQxOkCancel(parent)
 {
@@ -26,12 +27,48 @@ TfmDokLogin::TfmDokLogin(QWidget *parent) : TfmQxOkCancel(parent)
     edURL = new QLineEdit(sidi::TDokRIOPrenota::productionAddress(), this);
     edURL->setObjectName(QStringLiteral("edURL"));
     edURL->setReadOnly(true);
-    form->addRow(QStringLiteral("Utente"), edUtente);
-    form->addRow(QStringLiteral("Password"), edPassword);
+    laErrore = new QLabel(this);
+    laErrore->setObjectName(QStringLiteral("laErrore"));
+    laErrore->setWordWrap(true);
+    laErrore->setStyleSheet(QStringLiteral("color: red;"));
+    laErrore->setVisible(false);
+    auto *laUtente = new QLabel(QStringLiteral("&Utente"), this);
+    laUtente->setBuddy(edUtente);
+    auto *laPassword = new QLabel(QStringLiteral("&Password"), this);
+    laPassword->setBuddy(edPassword);
+    form->addRow(laErrore);
+    form->addRow(laUtente, edUtente);
+    form->addRow(laPassword, edPassword);
     form->addRow(Label4);
     form->addRow(QStringLiteral("URL"), edURL);
     ClientLayout->addLayout(form);
+    SetURL(edURL->text());
     edUtente->setFocus();
+    // SIDI refuses an empty user or password anyway: OK waits for both.
+    connect(edUtente, &QLineEdit::textChanged, this, &TfmDokLogin::AggiornaOk);
+    connect(edPassword, &QLineEdit::textChanged, this, &TfmDokLogin::AggiornaOk);
+    AggiornaOk();
+}
+
+void TfmDokLogin::AggiornaOk()
+{
+    const bool pieno = !edUtente->text().isEmpty() && !edPassword->text().isEmpty();
+    buOk->setEnabled(pieno);
+    buOk->setDefault(pieno);
+}
+
+void TfmDokLogin::SetErrore(const QString &Errore)
+{
+    laErrore->setText(Errore);
+    laErrore->setVisible(!Errore.isEmpty());
+}
+
+void TfmDokLogin::SetURL(const QString &Url)
+{
+    // The whole address in view: the operator checks where the password goes.
+    edURL->setText(Url);
+    edURL->setCursorPosition(0);
+    edURL->setMinimumWidth(edURL->fontMetrics().horizontalAdvance(Url) + 16);
 }
 
 QVariant TfmDokLogin::Ask(QWidget *owner, const QVariantMap &details)
@@ -39,7 +76,8 @@ QVariant TfmDokLogin::Ask(QWidget *owner, const QVariantMap &details)
     TfmDokLogin dialog(owner);
     const QString url = details.value(QStringLiteral("URL")).toString();
     if (!url.isEmpty())
-        dialog.edURL->setText(url);
+        dialog.SetURL(url);
+    dialog.SetErrore(details.value(QStringLiteral("Errore")).toString());
     dialog.edUtente->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return QVariant();

@@ -21,4 +21,12 @@ public:
     QLineEdit *edPassword;
     QLabel *Label4;
     QLineEdit *edURL;
+    // Why the last try was refused; hidden on the first.
+    QLabel *laErrore;
+
+    void SetErrore(const QString &Errore);
+    void SetURL(const QString &Url);
+
+private:
+    void AggiornaOk();
 };

@@ -24,6 +24,9 @@ TfmQxOkCancel::TfmQxOkCancel(QWidget *parent) : TfmQxEmpty(parent)
     buOk->setDefault(true);
     buCancel = new QPushButton(QStringLiteral("Annulla"), this);
     buCancel->setObjectName(QStringLiteral("buCancel"));
+    // Return never cancels: with OK disabled it does nothing.
+    buOk->setAutoDefault(false);
+    buCancel->setAutoDefault(false);
     row->addWidget(buOk);
     row->addWidget(buCancel);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);

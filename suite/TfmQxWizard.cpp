@@ -12,14 +12,18 @@ TfmQxWizard::TfmQxWizard(QWidget *parent) : QDialog(parent)
     pcPages->setObjectName(QStringLiteral("pcPages"));
     layout->addWidget(pcPages, 1);
     auto *row = new QHBoxLayout;
-    buBack = new QPushButton(QStringLiteral("< Indietro"), this);
+    buBack = new QPushButton(QStringLiteral("< &Indietro"), this);
     buBack->setObjectName(QStringLiteral("buBack"));
-    buNext = new QPushButton(QStringLiteral("Avanti >"), this);
+    buNext = new QPushButton(QStringLiteral("&Avanti >"), this);
     buNext->setObjectName(QStringLiteral("buNext"));
     buOk = new QPushButton(QStringLiteral("OK"), this);
     buOk->setObjectName(QStringLiteral("buOk"));
     buCancel = new QPushButton(QStringLiteral("Annulla"), this);
     buCancel->setObjectName(QStringLiteral("buCancel"));
+    // The button that goes on is the default; focus never moves it to another
+    // one, so Return never cancels the wizard.
+    for (QPushButton *b : {buBack, buNext, buOk, buCancel})
+        b->setAutoDefault(false);
     row->addStretch(1);
     row->addWidget(buBack);
     row->addWidget(buNext);
@@ -82,6 +86,18 @@ void TfmQxWizard::ShowPage(int page)
         pcPages->setCurrentIndex(page);
     UpdateButtons();
     PageChanged(page);
+    UpdateDefault();
+}
+
+void TfmQxWizard::UpdateDefault()
+{
+    QPushButton *avanti = nullptr;
+    if (buNext->isEnabled() && !buNext->isHidden())
+        avanti = buNext;
+    else if (buOk->isEnabled() && !buOk->isHidden())
+        avanti = buOk;
+    for (QPushButton *b : {buBack, buNext, buOk, buCancel})
+        b->setDefault(b == avanti);
 }
 
 void TfmQxWizard::UpdateButtons()

@@ -38,6 +38,8 @@ protected:
     // Called after a page became the active one.
     virtual void PageChanged(int page);
     void UpdateButtons();
+    // Makes the enabled button that goes on (Next, else OK) the default; never Cancel.
+    void UpdateDefault();
 
 private:
     void ShowPage(int page);

@@ -25,7 +25,16 @@ TfmZupLegend::TfmZupLegend(QWidget *parent) : TfmQxEmpty(parent)
         grLegenda->setItem(row, 1, new QTableWidgetItem(codes.at(row).second));
     }
     grLegenda->resizeColumnToContents(0);
-    grLegenda->setMinimumSize(640, 330);
+    grLegenda->resizeColumnToContents(1);
+    grLegenda->resizeRowsToContents();
+    // Every state in view, without scrolling.
+    const int cornice = 2 * grLegenda->frameWidth();
+    int alto = grLegenda->horizontalHeader()->sizeHint().height() + cornice;
+    for (int r = 0; r < grLegenda->rowCount(); ++r)
+        alto += grLegenda->rowHeight(r);
+    const int largo = grLegenda->columnWidth(0) + grLegenda->columnWidth(1) + cornice;
+    grLegenda->setMinimumSize(qMax(640, largo), qMax(330, alto));
+    grLegenda->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ClientLayout->addWidget(grLegenda);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -248,6 +248,9 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
     });
 
     io.SetHandler(QString::fromLatin1(TDokDomande::kDatiNonImportati), [o, &console](const QVariantMap &d) -> QVariant {
+        const QString messaggio = d.value(QStringLiteral("Messaggio")).toString();
+        if (!messaggio.isEmpty())
+            console.Message(MsgDlgTypeText(TMsgDlgType::mtWarning) + QStringLiteral(": ") + messaggio);
         TDokLogScarti log;
         log.ListaLog = d.value(QStringLiteral("Righe")).toStringList();
         for (const QString &r : log.ListaLog)
@@ -304,6 +307,9 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
         const QString chiave = d.value(QStringLiteral("Chiave")).toString();
         const auto voto = o.VotiReligione.constFind(chiave);
         if (voto == o.VotiReligione.cend()) {
+            // As the operator at the dialog: cancel once, then not asked again.
+            if (d.value(QStringLiteral("GiaAnnullato")).toBool())
+                return QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneNonChiedere)}};
             console.Message(QStringLiteral("Voto religione: \"%1\" non è in --religion-map").arg(chiave));
             return QVariant(); // as the dialog's cancel
         }

@@ -42,6 +42,9 @@ int main(int argc, char *argv[])
     TQxTraduzioni::Carica(app);
     TQxArresto::Installa();
     QxChiudiAllArresto();
+    // Made before the interaction, so it goes after it: the windows' handlers hold
+    // the connection and must let it go before the connection closes.
+    TQxSQLConnection xqoMain;
     TQxWidgetInteraction io;
     try {
         sidi::SidiConfig::setCurrent(
@@ -51,7 +54,6 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    TQxSQLConnection xqoMain;
     xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
     xqoMain.LoadSettings();
 

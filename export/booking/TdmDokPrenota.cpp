@@ -1,6 +1,7 @@
 #include "TdmDokPrenota.h"
 
 #include "DokSidiLogin.h"
+#include "SoapError.h"
 #include "TDokRIOPrenota.h"
 #include "TDokSql.h"
 #include "TQxInteraction.h"
@@ -36,8 +37,20 @@ void TdmDokPrenota::RichiediCodicePrenotazione(const QString &CodMecc, const QSt
         std::exception_ptr failure;
         try {
             sidi::TDokRIOPrenota client;
-            if (DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder))
-                Codice = client.ChiediCodicePrenotazione(CodMecc, CodMigAre);
+            // A mistyped password gets the login again, with SIDI's answer in it.
+            QString errore;
+            for (int tentativo = 1;; ++tentativo) {
+                if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore))
+                    break;
+                try {
+                    Codice = client.ChiediCodicePrenotazione(CodMecc, CodMigAre);
+                    break;
+                } catch (const sidi::SoapError &e) {
+                    if (e.kind() != sidi::SoapError::Kind::Authentication || tentativo >= DokSidiLogin::kTentativi)
+                        throw;
+                    errore = QString::fromUtf8(e.what());
+                }
+            }
         } catch (...) {
             failure = std::current_exception();
         }

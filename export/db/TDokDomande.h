@@ -45,10 +45,17 @@ inline constexpr const char *kRiepilogoFrequenze = "riepilogoFrequenze";
 inline constexpr const char *kSelezioneClassi = "selezioneClassi";
 
 // The SIDI religion grade of one school religion grade.
-//   details: Chiave (text: upper-cased "short - long" grade)
-//   answer:  the grade as chosen or typed (text, may be empty), or an invalid
-//            QVariant when cancelled.
+//   details: Chiave (text: upper-cased "short - long" grade), GiaAnnullato (bool:
+//            the operator already cancelled this grade in this run, so the
+//            window offers not to ask again)
+//   answer:  the grade as chosen or typed (text, may be empty); an invalid
+//            QVariant when cancelled (this row is left out); or a QVariantMap
+//            whose Azione is kVotoReligioneNonChiedere (every row of this grade
+//            left out, without asking again) or kVotoReligioneInterrompi (the
+//            export ends, as any other cancel of the run).
 inline constexpr const char *kVotoReligione = "votoReligione";
+inline constexpr const char *kVotoReligioneNonChiedere = "nonChiedere";
+inline constexpr const char *kVotoReligioneInterrompi = "interrompi";
 
 // The summary of a year-end export (outcome page).
 //   details: Totali (QVariantList of 3 ints: exported, not exported, not

@@ -8,6 +8,7 @@
 #include "TDokFlussiInfanzia.h"
 #include "TDokFrequenze.h"
 #include "TDokLogScarti.h"
+#include "TDokMappaReligione.h"
 #include "TDokSql.h"
 #include "TDokUtil.h"
 #include "TQxArresto.h"
@@ -48,8 +49,6 @@ const QString kFaseA = QStringLiteral(
     "\"Fase A\"  e successivamente un \"Confronta dati SIDI\" da programma alunni SENZA ERRORI. Conclusa con "
     "esito positivo questa operazione, andranno associati i Quadri Orario ai piani di studio.\r\r\n"
     "Impossibile creare il flusso");
-
-const QString kTerminataDallUtente = QStringLiteral("Operazione terminata dall'utente");
 
 } // namespace
 
@@ -146,6 +145,26 @@ private:
 
 QString TDokDriver::Esporta(const Richiesta &R)
 {
+    // A new run: the operator's stop of the last one is spent, and the status of
+    // the last one ("ESPORTAZIONE CONCLUSA") is no longer true.
+    TQxArresto::RiprendiLavoro();
+    Contesto.StatoEsportazione.clear();
+    Contesto.RigheReligioneEscluse = 0;
+    if (Contesto.MostraStato)
+        Contesto.MostraStato(QString(), TDokContesto::kTestoTransitorio);
+    try {
+        return EsportaRichiesta(R);
+    } catch (const TQxInterruzione &) {
+        // A signal ends the program; the operator's stop ends only the run, as any cancel.
+        if (TQxArresto::Richiesto())
+            throw;
+        TQxArresto::RiprendiLavoro();
+        return Annulla();
+    }
+}
+
+QString TDokDriver::EsportaRichiesta(const Richiesta &R)
+{
     Contesto.SoloVerifica = R.SoloVerifica;
     Contesto.TipoScuolaVerifica = R.SoloVerifica ? R.TipoScuolaVerifica : QString();
     Verifica = TDokVerifica();
@@ -225,10 +244,8 @@ QString TDokDriver::EsportaSede(const QString &VoceSede, bool ForzaCodice)
                      + CodMecc + QStringLiteral("."));
         return QString();
     }
-    if (!TDokControlli::ConfermaTipoScuola(Contesto, VoceSede)) {
-        io.ShowError(kTerminataDallUtente);
-        return QString();
-    }
+    if (!TDokControlli::ConfermaTipoScuola(Contesto, VoceSede))
+        return Annulla();
     return EseguiEsportazione(IdSede, CodMecc, CodPrenotazione);
 }
 
@@ -285,7 +302,11 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
 
 QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QString &Timbro)
 {
-    const QString archivio = TDokArchivio::CreaArchivio(Contesto.Interazione, Tipo, Anagrafe.ElencoFile, CodMecc, Timbro);
+    const QString archivio =
+        TDokArchivio::CreaArchivio(Contesto.Interazione, Tipo, Anagrafe.ElencoFile, CodMecc, Timbro,
+                                   TDokMappaReligione::NotaRigheEscluse(Contesto.RigheReligioneEscluse));
+    if (archivio.isEmpty())
+        return Annulla(); // no folder chosen: the operator's cancel
     try {
         Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE CONCLUSA"));
     } catch (...) {
@@ -297,8 +318,9 @@ QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QSt
 
 QString TDokDriver::Annulla()
 {
+    // Every cancel of the operator ends the same way: a notice, not an error.
     Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
-    Contesto.Interazione.ShowWarning(QStringLiteral("Esportazione annullata."));
+    Contesto.Interazione.ShowInformation(QStringLiteral("Esportazione annullata."));
     return QString();
 }
 
@@ -339,16 +361,23 @@ bool TDokDriver::ChiediScarti(
     const std::function<void(TDokLogScarti &, const std::function<void(const QString &)> &)> &Riempi)
 {
     TQxInteraction &io = Contesto.Interazione;
-    io.ShowError(QStringLiteral("Esportazione non conclusa correttamente: \r\r\n Alcuni campi obbligatori non "
-                                "sono completi\r\n o è presente qualche relazione di dipendenza non valida. "));
     TDokLogScarti log;
     const auto avanzamento = [this](const QString &testo) {
         if (Contesto.MostraStato)
             Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
     };
     Riempi(log, avanzamento);
-    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati), {{QStringLiteral("Righe"), log.ListaLog}})
+    // The window says why it opened; an error dialog before it would announce a
+    // failure that the operator may still turn into a complete run.
+    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati),
+                  {{QStringLiteral("Righe"), log.ListaLog}, {QStringLiteral("Messaggio"), MessaggioScarti()}})
         .toBool();
+}
+
+QString TDokDriver::MessaggioScarti()
+{
+    return QStringLiteral("Esportazione non conclusa correttamente: \r\r\n Alcuni campi obbligatori non "
+                          "sono completi\r\n o è presente qualche relazione di dipendenza non valida. ");
 }
 
 void TDokDriver::MostraRiepilogo(const QString &CodMecc)

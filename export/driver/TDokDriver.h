@@ -86,11 +86,16 @@ public:
     // Busy cursor on (true) and off (false), for the windows.
     std::function<void(bool)> Occupato;
 
+    // The text that opens the validation log window: why the run stopped there.
+    static QString MessaggioScarti();
+
 private:
+    QString EsportaRichiesta(const Richiesta &R);
     QString EsportaSede(const QString &VoceSede, bool ForzaCodice);
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
     bool ConvalidaScarti();
-    // The end of a run the operator cancelled on the rejected records: status and warning; empty.
+    // The end of a run the operator cancelled (any question, the folder, a stop):
+    // status and notice; empty.
     QString Annulla();
     // Packs the run's files where the operator says and closes the run; a run
     // stopped while the archive was written leaves none.

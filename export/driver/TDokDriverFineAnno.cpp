@@ -18,12 +18,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-const QString kTerminata = QStringLiteral("Operazione terminata dall'utente");
-
-} // namespace
-
 QList<TDokSessione> TDokDriver::CaricaSessioni(const QString &AnnoScolastico, int IdSede) const
 {
     return TDokFineAnno::Sessioni(Contesto.Db, AnnoScolastico, IdSede);
@@ -41,8 +35,7 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
             return QString();
         }
         if (!TDokControlli::ConfermaTipoScuola(Contesto, R.VoceSede)) {
-            io.ShowError(kTerminata);
-            return QString();
+            return Annulla();
         }
         // The stored type; a site without booking-code rows has none stored, and
         // then the type just confirmed is the operator's word.
@@ -61,8 +54,7 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
                                         {QStringLiteral("Tipo"), R.Tipo},
                                         {QStringLiteral("IdSessione"), R.IdSessione}});
         if (!classi.isValid()) {
-            io.ShowError(kTerminata);
-            return QString();
+            return Annulla();
         }
         Contesto.FiltroClassi = classi.toString();
         return EseguiFineAnno(0, CodMecc, QString(), R.IdSessione, tipo);
@@ -84,8 +76,7 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
         return QString();
     }
     if (!TDokControlli::ConfermaTipoScuola(Contesto, R.VoceSede)) {
-        io.ShowError(kTerminata);
-        return QString();
+        return Annulla();
     }
     return EseguiFineAnno(0, CodMecc, CodPrenotazione, -1, QString());
 }

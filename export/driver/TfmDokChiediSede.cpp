@@ -70,6 +70,15 @@ void TfmDokChiediSede::Carica(const QString &CodMecc, const QList<TDokSede> &Sed
         lvDettSediMultiple->addTopLevelItem(new QTreeWidgetItem(
             QStringList{s.Denominazione, s.Comune, s.Indirizzo, s.Telefono1, s.Telefono2, s.Fax,
                         QString::number(s.IdSede)}));
+    // Whole names and telephone numbers: each column at least as wide as what it holds.
+    for (int c = 0; c < kColonnaId; ++c) {
+        const int prima = lvDettSediMultiple->columnWidth(c);
+        lvDettSediMultiple->resizeColumnToContents(c);
+        lvDettSediMultiple->setColumnWidth(c, qMax(prima, lvDettSediMultiple->columnWidth(c)));
+    }
+    for (int i = 0; i < lvDettSediMultiple->topLevelItemCount(); ++i)
+        for (int c = 0; c < kColonnaId; ++c)
+            lvDettSediMultiple->topLevelItem(i)->setToolTip(c, lvDettSediMultiple->topLevelItem(i)->text(c));
 }
 
 bool TfmDokChiediSede::CanAccept()

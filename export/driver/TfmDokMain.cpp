@@ -1,5 +1,6 @@
 #include "TfmDokMain.h"
 
+#include "TQxArresto.h"
 #include "TQxAttShell.h"
 #include "TQxInteraction.h"
 #include "TQxParam.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -54,7 +57,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     auto *centro = new QWidget(this);
     setCentralWidget(centro);
 
-    auto *laAns = new QLabel(QStringLiteral("Anno scolastico:"), centro);
+    auto *laAns = new QLabel(QStringLiteral("&Anno scolastico:"), centro);
     cbAns = componente<QComboBox>(centro, "cbAns");
     laAns->setBuddy(cbAns);
     buNote = componente<QPushButton>(centro, "buNote", QStringLiteral("&Note sull'aggiornamento"));
@@ -67,7 +70,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     rgSceltaExpItems->setObjectName(QStringLiteral("rgSceltaExpItems"));
     new QGridLayout(rgSceltaExp);
 
-    auto *laSedi = new QLabel(QStringLiteral("Elenco sedi:"), centro);
+    auto *laSedi = new QLabel(QStringLiteral("Elenco &sedi:"), centro);
     lbListSedi = componente<QListWidget>(centro, "lbListSedi");
     lbListSedi->setSelectionMode(QAbstractItemView::SingleSelection);
     QFont grassetto = lbListSedi->font();
@@ -98,6 +101,13 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     buOk = componente<QPushButton>(centro, "buOk", QStringLiteral("&Esporta"));
     buVerifica = componente<QPushButton>(centro, "buVerifica", QStringLiteral("&Verifica"));
     buCancel = componente<QPushButton>(centro, "buCancel", QStringLiteral("&Chiudi"));
+    buInterrompi = componente<QPushButton>(centro, "buInterrompi", QStringLiteral("&Interrompi"));
+    buInterrompi->setVisible(false);
+    pbAvanzamento = componente<QProgressBar>(centro, "pbAvanzamento");
+    pbAvanzamento->setRange(0, 0); // the flows give no total: a busy bar
+    pbAvanzamento->setTextVisible(false);
+    pbAvanzamento->setMaximumWidth(160);
+    pbAvanzamento->setVisible(false);
     chkForzcodPren = componente<QCheckBox>(centro, "chkForzcodPren",
                                            QStringLiteral("&Forza acquisizione codice prenotazione"));
     lbVersion = componente<QLabel>(centro, "lbVersion");
@@ -119,12 +129,14 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     auto *stato = new QHBoxLayout;
     stato->addWidget(Label1);
     stato->addWidget(laExp, 1);
+    stato->addWidget(pbAvanzamento);
     griglia->addLayout(stato, 7, 0, 1, 3);
     griglia->addWidget(chkForzcodPren, 8, 0, 1, 2);
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addWidget(lbVersion, 1);
     pulsanti->addWidget(buOk);
     pulsanti->addWidget(buVerifica);
+    pulsanti->addWidget(buInterrompi);
     pulsanti->addWidget(buCancel);
     griglia->addLayout(pulsanti, 9, 0, 1, 3);
     griglia->setRowStretch(4, 1);
@@ -136,6 +148,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     connect(buOk, &QPushButton::clicked, this, &TfmDokMain::buOkClick);
     connect(buVerifica, &QPushButton::clicked, this, &TfmDokMain::buVerificaClick);
     connect(buCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(buInterrompi, &QPushButton::clicked, this, &TfmDokMain::buInterrompiClick);
     connect(buNote, &QPushButton::clicked, this, &TfmDokMain::buNoteClick);
     connect(chkParamInd, &QCheckBox::clicked, this, &TfmDokMain::chkParamIndClick);
     connect(rgSceltaExpItems, &QButtonGroup::idClicked, this, [this] { rgSceltaExpClick(); });
@@ -185,6 +198,14 @@ void TfmDokMain::FormCreate()
         layout->addWidget(voce, i / 2, i % 2);
         ++i;
     }
+
+    // Tab follows the layout: year, kind, sites, options, then the buttons.
+    QList<QWidget *> catena{cbAns, buNote, chkParamInd};
+    for (QAbstractButton *b : rgSceltaExpItems->buttons())
+        catena << b;
+    catena << lbListSedi << cbSes << chkForzcodPren << buOk << buVerifica << buInterrompi << buCancel;
+    for (int k = 1; k < catena.size(); ++k)
+        setTabOrder(catena.at(k - 1), catena.at(k));
 }
 
 void TfmDokMain::showEvent(QShowEvent *event)
@@ -349,8 +370,48 @@ void TfmDokMain::buNoteClick()
 void TfmDokMain::MostraTesto(const QString &Testo)
 {
     laExp->setText(Testo);
-    // Let the label repaint during long loops.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Let the label repaint during long loops, and the operator reach
+    // "&Interrompi" and the close box: the other controls are off meanwhile.
+    QCoreApplication::processEvents(m_inCorso ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmDokMain::ImpostaInCorso(bool InCorso)
+{
+    m_inCorso = InCorso;
+    // The SIDI transport then lets "&Interrompi" through while it waits for an answer.
+    qApp->setProperty("sidilink.attesaInterrompibile", InCorso);
+    for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(rgSceltaExp),
+                       static_cast<QWidget *>(lbListSedi), static_cast<QWidget *>(cbSes),
+                       static_cast<QWidget *>(chkForzcodPren), static_cast<QWidget *>(chkParamInd),
+                       static_cast<QWidget *>(buNote), static_cast<QWidget *>(buOk), static_cast<QWidget *>(buVerifica)})
+        w->setEnabled(!InCorso);
+    buInterrompi->setEnabled(InCorso);
+    buInterrompi->setVisible(InCorso);
+    pbAvanzamento->setVisible(InCorso);
+    if (InCorso)
+        buInterrompi->setFocus();
+}
+
+void TfmDokMain::buInterrompiClick()
+{
+    if (!m_inCorso)
+        return;
+    // The run stops at its next row or step, the way a signal stops it.
+    TQxArresto::InterrompiLavoro();
+    buInterrompi->setEnabled(false);
+    laExp->setText(QStringLiteral("INTERRUZIONE IN CORSO"));
+}
+
+void TfmDokMain::closeEvent(QCloseEvent *event)
+{
+    if (m_inCorso) {
+        // Stop the run first; the window closes when it has unwound.
+        m_chiudiAllaFine = true;
+        buInterrompiClick();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfmDokMain::buOkClick()
@@ -371,12 +432,21 @@ void TfmDokMain::buOkClick()
     if (r.Tipo == 2 && cbSes->currentIndex() >= 0)
         r.IdSessione = cbSes->currentData().toInt();
     r.SoloVerifica = m_soloVerifica;
+    if (m_inCorso)
+        return;
+    ImpostaInCorso(true);
     try {
         m_driver->Esporta(r);
+    } catch (const TQxInterruzione &) {
+        // The program is being stopped: it closes, nothing to tell.
     } catch (const std::exception &e) {
-        // Errors end the run; the status keeps the last step reached.
+        // Errors end the run; the status says so rather than keep a step that is over.
+        laExp->setText(QStringLiteral("ESPORTAZIONE NON CONCLUSA"));
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
+    ImpostaInCorso(false);
+    if (m_chiudiAllaFine)
+        close();
 }
 
 void TfmDokMain::buVerificaClick()

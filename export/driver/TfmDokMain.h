@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class TQxInteraction;
 class TQxSQLConnection;
@@ -49,6 +50,10 @@ public:
     QPushButton *buOk;
     QPushButton *buVerifica; // "&Verifica": the run of "&Esporta" up to the validation log, nothing written
     QPushButton *buCancel;
+    // Shown while a run is in progress: stops it as a signal would, the program lives on.
+    QPushButton *buInterrompi;
+    // The run's progress: a busy bar while it goes.
+    QProgressBar *pbAvanzamento;
     QCheckBox *chkForzcodPren;
     QLabel *lbVersion;
 
@@ -64,10 +69,16 @@ public slots:
     void buNoteClick();
     void lbListSediClick();
     void chkParamIndClick();
+    void buInterrompiClick();
+
+public:
+    // A run is in progress (between the press of "&Esporta" and its end).
+    bool InCorso() const { return m_inCorso; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -78,10 +89,13 @@ private:
     bool FormKeyDown(QKeyEvent *event);
     void CaricaParamInd();
     void MostraTesto(const QString &Testo);
+    void ImpostaInCorso(bool InCorso);
 
     TQxSQLConnection &m_conn;
     TQxInteraction &m_io;
     std::unique_ptr<TDokDriver> m_driver;
     bool m_shown = false;
     bool m_soloVerifica = false; // the press being handled is "&Verifica"
+    bool m_inCorso = false;
+    bool m_chiudiAllaFine = false; // closed during a run: the window goes once the run has stopped
 };

@@ -23,6 +23,10 @@ TfmDokSelClassi::TfmDokSelClassi(const QSqlDatabase &Db, QWidget *parent) : TfmQ
     acNessuno->setObjectName(QStringLiteral("acNessuno"));
     acInverti = tbAzioni->addAction(QStringLiteral("Inverti selezione"));
     acInverti->setObjectName(QStringLiteral("acInverti"));
+    // The actions are reached with Tab like the rest of the window.
+    for (QAction *a : {acTutti, acNessuno, acInverti})
+        if (QWidget *w = tbAzioni->widgetForAction(a))
+            w->setFocusPolicy(Qt::TabFocus);
     clCls = new QListWidget(paClient);
     clCls->setObjectName(QStringLiteral("clCls"));
     ClientLayout->addWidget(tbAzioni);
@@ -80,6 +84,8 @@ void TfmDokSelClassi::AggiornaOk()
     for (int i = 0; i < clCls->count() && !qualcuna; ++i)
         qualcuna = clCls->item(i)->checkState() == Qt::Checked;
     buOk->setEnabled(qualcuna);
+    // Return goes on as soon as there is something to go on with.
+    buOk->setDefault(qualcuna);
 }
 
 bool TfmDokSelClassi::CanAccept()

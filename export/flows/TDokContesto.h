@@ -37,6 +37,7 @@ public:
     // question whose answer would be stored, nothing written, nothing sent.
     bool SoloVerifica = false;
     QString TipoScuolaVerifica;  // check-only: the school type to use instead of the stored one
+    int RigheReligioneEscluse = 0; // religion rows of this run left out for want of a SIDI grade
 
     // Where the status line goes. ImpostaStato calls it with the new status and
     // N = kNuovoStato; MostraAvanzamento with the current status and the running

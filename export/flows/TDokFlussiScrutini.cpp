@@ -533,6 +533,7 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
         ++avanzamento;
     }
     ControllaLettura(Ctx, q);
+    Ctx.RigheReligioneEscluse = religione.RigheEscluse();
 
     // A pupil goes whole or not at all: one message keeps every row of its
     // situation back, also when another pupil shares its SIDI code.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 class TQxInteraction;
@@ -16,9 +17,17 @@ public:
 
     // The SIDI grade to export for the school grade, or "" when the row must be
     // left out: the operator cancelled ("Mappaggio interrotto" is shown, and the
-    // grade is asked again next time), left the answer empty (asked again), or
-    // answered "Non si avvale" / "Non classificato".
+    // grade is asked again next time), chose not to be asked again for the grade
+    // in this run, left the answer empty (asked again), or answered "Non si
+    // avvale" / "Non classificato". The operator's "Interrompi esportazione"
+    // throws TQxInterruzione, the stop of the whole run.
     QString MappaVotoReligione(const QString &Breve, const QString &Lungo);
+
+    // Religion rows left out because their grade got no SIDI grade (cancel, empty
+    // answer, not asked again); "Non si avvale" is an answer, not counted.
+    int RigheEscluse() const { return m_righeEscluse; }
+    // The end message's line for them; empty when none.
+    static QString NotaRigheEscluse(int Righe);
 
     // The key of a grade: upper case, trimmed short grade, " - ", trimmed long grade.
     static QString Chiave(const QString &Breve, const QString &Lungo);
@@ -29,4 +38,7 @@ public:
 private:
     TQxInteraction &m_interazione;
     QList<QPair<QString, QString>> m_cache;
+    QSet<QString> m_annullate;  // grades cancelled at least once
+    QSet<QString> m_nonChiedere; // grades the operator chose not to be asked again
+    int m_righeEscluse = 0;
 };

@@ -20,10 +20,17 @@ QString salvato(const QString &file, const QString &cartella)
                             "visualizzare il LOG per verificare la correttezza  dell'invio stesso.");
 }
 
-const QString kNonSalvato =
-    QStringLiteral("Esportazione non conclusa correttamente: \r\n File non salvato. Riefettuare l'esportazione.");
+QString conNota(const QString &Messaggio, const QString &Nota)
+{
+    return Nota.isEmpty() ? Messaggio : Messaggio + QStringLiteral("\r\r\n") + Nota;
+}
 
 } // namespace
+
+QString TDokArchivio::TitoloCartella(const QString &Nome)
+{
+    return QStringLiteral("Scegliere la cartella in cui salvare ") + Nome;
+}
 
 QString TDokArchivio::NomeArchivio(int Tipo, const QString &CodMecc, const QString &Timbro)
 {
@@ -45,18 +52,16 @@ QString TDokArchivio::NomeArchivio(int Tipo, const QString &CodMecc, const QStri
 }
 
 QString TDokArchivio::CreaArchivio(TQxInteraction &Interazione, int Tipo, const QStringList &ElencoFile,
-                                const QString &CodMecc, const QString &Timbro)
+                                const QString &CodMecc, const QString &Timbro, const QString &Nota)
 {
     if (Tipo == 2) {
         if (ElencoFile.isEmpty())
             throw std::runtime_error("Nessun file da salvare.");
         const QString origine = ElencoFile.first();
         const QString nome = QFileInfo(origine).fileName();
-        const QString cartella = Interazione.BrowseFolder(QStringLiteral("Nome file:\r\n") + nome, QString());
+        const QString cartella = Interazione.BrowseFolder(TitoloCartella(nome), QString());
         QString destinazione;
-        if (cartella.isEmpty()) {
-            Interazione.ShowError(kNonSalvato);
-        } else {
+        if (!cartella.isEmpty()) {
             destinazione = QDir(cartella).filePath(nome);
             if (QFile::exists(destinazione) && !QFile::remove(destinazione))
                 throw std::runtime_error(
@@ -64,23 +69,23 @@ QString TDokArchivio::CreaArchivio(TQxInteraction &Interazione, int Tipo, const 
             if (!QFile::rename(origine, destinazione))
                 throw std::runtime_error(
                     QStringLiteral("Impossibile spostare il file %1 in %2").arg(origine, cartella).toStdString());
-            Interazione.ShowInformation(salvato(QDir::toNativeSeparators(destinazione), QDir::toNativeSeparators(cartella)));
+            Interazione.ShowInformation(
+                conNota(salvato(QDir::toNativeSeparators(destinazione), QDir::toNativeSeparators(cartella)), Nota));
         }
         CancellaFileTemporanei(ElencoFile);
         return destinazione;
     }
 
     const QString nome = NomeArchivio(Tipo, CodMecc, Timbro);
-    const QString cartella = Interazione.BrowseFolder(QStringLiteral("Nome file:\r\n") + nome, QString());
+    const QString cartella = Interazione.BrowseFolder(TitoloCartella(nome), QString());
     QString archivio;
-    if (cartella.isEmpty()) {
-        Interazione.ShowError(kNonSalvato);
-    } else {
+    if (!cartella.isEmpty()) {
         TZip zip;
         zip.FileName = QDir(cartella).filePath(nome);
         zip.Files = ElencoFile;
         zip.Add();
-        Interazione.ShowInformation(salvato(nome, QDir::toNativeSeparators(QFileInfo(zip.FileName).path())));
+        Interazione.ShowInformation(
+            conNota(salvato(nome, QDir::toNativeSeparators(QFileInfo(zip.FileName).path())), Nota));
         archivio = zip.FileName;
     }
     CancellaFileTemporanei(ElencoFile);

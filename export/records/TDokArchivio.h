@@ -16,10 +16,13 @@ public:
     // Tipo is the export kind (0 start of year, 1 infanzia, 2 scrutini, 3 esiti
     // finali). Returns the path of the archive (or of the moved file), empty when
     // the operator cancelled the folder question, which is not an error: the
-    // operator is told that nothing was saved. A failure to write the archive or
-    // move the file throws and keeps the working files.
+    // caller tells the operator the export was cancelled. A failure to write the
+    // archive or move the file throws and keeps the working files. Nota, when
+    // given, ends the message that reports the saved file.
     static QString CreaArchivio(TQxInteraction &Interazione, int Tipo, const QStringList &ElencoFile,
-                             const QString &CodMecc, const QString &Timbro);
+                             const QString &CodMecc, const QString &Timbro, const QString &Nota = QString());
+    // The folder question's title: what is being saved.
+    static QString TitoloCartella(const QString &Nome);
     // Deletes every listed file; one already gone is skipped.
     static void CancellaFileTemporanei(const QStringList &ElencoFile);
     // The archive name of kinds 0, 1 and 3; empty for kind 2, which has none.

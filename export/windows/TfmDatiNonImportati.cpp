@@ -4,6 +4,7 @@
 #include "TDokUtil.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,13 @@ TfmDatiNonImportati::TfmDatiNonImportati(TQxInteraction &Interazione, QWidget *p
     setModal(true);
     resize(900, 500);
 
+    laMessaggio = new QLabel(this);
+    laMessaggio->setObjectName(QStringLiteral("laMessaggio"));
+    laMessaggio->setWordWrap(true);
+    QFont grassetto = laMessaggio->font();
+    grassetto.setBold(true);
+    laMessaggio->setFont(grassetto);
+    laMessaggio->setVisible(false);
     meLog = QxMemoLog(this, QStringLiteral("meLog"));
 
     buSalvaLog = new QPushButton(QStringLiteral("&Salva LOG"), this);
@@ -24,6 +32,9 @@ TfmDatiNonImportati::TfmDatiNonImportati(TQxInteraction &Interazione, QWidget *p
     buOk->setObjectName(QStringLiteral("buOk"));
     buAnnulla = new QPushButton(QStringLiteral("&Annulla"), this);
     buAnnulla->setObjectName(QStringLiteral("buAnnulla"));
+    // Return never cancels the export.
+    for (QPushButton *b : {buSalvaLog, buOk, buAnnulla})
+        b->setAutoDefault(false);
 
     auto *bottoni = new QHBoxLayout;
     bottoni->addWidget(buSalvaLog);
@@ -31,6 +42,7 @@ TfmDatiNonImportati::TfmDatiNonImportati(TQxInteraction &Interazione, QWidget *p
     bottoni->addWidget(buOk);
     bottoni->addWidget(buAnnulla);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(laMessaggio);
     layout->addWidget(meLog, 1);
     layout->addLayout(bottoni);
 
@@ -86,6 +98,15 @@ QVariant TfmDatiNonImportati::AskVerifica(TQxInteraction &Interazione, QWidget *
     return QVariant();
 }
 
+void TfmDatiNonImportati::MostraMessaggio(const QString &Messaggio)
+{
+    // The message comes with the dialog's CR LF pairs; a label wants plain lines.
+    QString testo = Messaggio;
+    testo.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    laMessaggio->setText(testo.trimmed());
+    laMessaggio->setVisible(!testo.trimmed().isEmpty());
+}
+
 void TfmDatiNonImportati::buSalvaLogClick()
 {
     TDokUtil::SalvaLogInCartella(m_interazione, TDokLogScarti::NomeFile(), m_log.ListaLog,
@@ -95,6 +116,7 @@ void TfmDatiNonImportati::buSalvaLogClick()
 QVariant TfmDatiNonImportati::Ask(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details)
 {
     TfmDatiNonImportati finestra(Interazione, owner);
+    finestra.MostraMessaggio(details.value(QStringLiteral("Messaggio")).toString());
     finestra.MostraLog(details.value(QStringLiteral("Righe")).toStringList());
     return finestra.exec() == QDialog::Accepted;
 }

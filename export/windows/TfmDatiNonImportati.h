@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QVariant>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TQxInteraction;
@@ -22,6 +23,8 @@ public:
     // Shows ListaLog; entries may hold CR LF pairs.
     void MostraLog(const QStringList &ListaLog);
     const QStringList &ListaLog() const { return m_log.ListaLog; }
+    // Why the window opened, above the log; hidden when empty.
+    void MostraMessaggio(const QString &Messaggio);
 
     // The window's answer to TDokDomande::kDatiNonImportati: true to continue.
     static QVariant Ask(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details);
@@ -32,6 +35,7 @@ public:
     void MostraVerifica(const QStringList &ListaLog, const QStringList &Riepilogo, const QStringList &Avvisi);
     static QVariant AskVerifica(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details);
 
+    QLabel *laMessaggio;
     QPlainTextEdit *meLog;
     QPushButton *buSalvaLog;
     QPushButton *buOk;

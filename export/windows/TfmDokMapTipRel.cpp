@@ -1,5 +1,7 @@
 #include "TfmDokMapTipRel.h"
 
+#include "TDokDomande.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,8 +40,19 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Annulla"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // Return answers the question; only a deliberate press leaves a row out.
+    Button2->setAutoDefault(false);
+    buNonChiedere =
+        new QPushButton(QStringLiteral("&Non chiedere più per questo voto in questa esportazione"), this);
+    buNonChiedere->setObjectName(QStringLiteral("buNonChiedere"));
+    buNonChiedere->setAutoDefault(false);
+    buNonChiedere->setVisible(false);
+    buInterrompi = new QPushButton(QStringLiteral("&Interrompi esportazione"), this);
+    buInterrompi->setObjectName(QStringLiteral("buInterrompi"));
+    buInterrompi->setAutoDefault(false);
 
     auto *bottoni = new QHBoxLayout;
+    bottoni->addWidget(buInterrompi);
     bottoni->addStretch(1);
     bottoni->addWidget(Button1);
     bottoni->addWidget(Button2);
@@ -47,14 +60,34 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addWidget(cbRel);
+    layout->addWidget(buNonChiedere, 0, Qt::AlignRight);
     layout->addLayout(bottoni);
-    resize(380, 160);
+    resize(460, 180);
 
     connect(Button1, &QPushButton::clicked, this, [this] {
         m_voto = cbRel->currentText();
-        accept();
+        Rispondi(m_voto, QDialog::Accepted);
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buNonChiedere, &QPushButton::clicked, this, [this] {
+        Rispondi(QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneNonChiedere)}},
+                 QDialog::Rejected);
+    });
+    connect(buInterrompi, &QPushButton::clicked, this, [this] {
+        Rispondi(QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneInterrompi)}},
+                 QDialog::Rejected);
+    });
+}
+
+void TfmDokMapTipRel::Rispondi(const QVariant &Risposta, int Esito)
+{
+    m_risposta = Risposta;
+    done(Esito);
+}
+
+void TfmDokMapTipRel::SetGiaAnnullato(bool GiaAnnullato)
+{
+    buNonChiedere->setVisible(GiaAnnullato);
 }
 
 void TfmDokMapTipRel::SetChiave(const QString &Chiave)
@@ -66,7 +99,7 @@ QVariant TfmDokMapTipRel::Ask(QWidget *owner, const QVariantMap &details)
 {
     TfmDokMapTipRel finestra(owner);
     finestra.SetChiave(details.value(QStringLiteral("Chiave")).toString());
-    if (finestra.exec() != QDialog::Accepted)
-        return QVariant();
-    return finestra.Voto();
+    finestra.SetGiaAnnullato(details.value(QStringLiteral("GiaAnnullato")).toBool());
+    finestra.exec();
+    return finestra.Risposta();
 }

@@ -21,8 +21,13 @@ public:
     // The grade chosen on OK (the combo's text, possibly empty).
     QString Voto() const { return m_voto; }
 
-    // The window's answer to TDokDomande::kVotoReligione: the grade, or an
-    // invalid QVariant on "Annulla".
+    // After a first cancel of the grade: offers not to ask again for it.
+    void SetGiaAnnullato(bool GiaAnnullato);
+    // The answer: the grade on OK, an invalid QVariant on "Annulla", or the
+    // action of one of the two other buttons (TDokDomande::kVotoReligione).
+    QVariant Risposta() const { return m_risposta; }
+
+    // The window's answer to TDokDomande::kVotoReligione.
     static QVariant Ask(QWidget *owner, const QVariantMap &details);
 
     QLabel *Label1;
@@ -30,7 +35,12 @@ public:
     QComboBox *cbRel;
     QPushButton *Button1;
     QPushButton *Button2;
+    QPushButton *buNonChiedere;
+    QPushButton *buInterrompi;
 
 private:
+    void Rispondi(const QVariant &Risposta, int Esito);
+
     QString m_voto;
+    QVariant m_risposta;
 };

@@ -2,6 +2,7 @@
 
 #include "TNefLog.h"
 #include "TfmNefProxyAuth.h"
+#include "TfmQxVisualizzaLog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -41,8 +42,11 @@ QIcon fotogramma(bool acceso)
 
 std::function<void(const QString &)> &TfmDokSrvMain::ApriFile()
 {
+    // In our own viewer: the desktop may have no program for text files.
     static std::function<void(const QString &)> apri = [](const QString &file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        TfmQxVisualizzaLog finestra;
+        finestra.Carica(file);
+        finestra.exec();
     };
     return apri;
 }

@@ -1,5 +1,7 @@
 #include "TdmZupDati.h"
 
+#include <TQxArresto.h>
+
 #include "TZupQuery.h"
 
 #include <DataPacket.h>
@@ -148,7 +150,8 @@ bool TdmZupDati::ScaricaSede(const QString &voceSede, const QString &testoAnno, 
     const QString sede = voceSede.left(10);
     const QString anno = testoAnno.left(4);
     StagingRiuscito = false;
-    m_io.WaitShow(QStringLiteral("Download dati SOGEI da SIDI in corso"), 0, 100);
+    // The wait for SIDI has no known length: a busy bar until the answer is in.
+    m_io.WaitShow(QStringLiteral("Download dati SOGEI da SIDI in corso"), 0, 0);
     struct Nascondi
     {
         TQxInteraction &io;
@@ -156,7 +159,8 @@ bool TdmZupDati::ScaricaSede(const QString &voceSede, const QString &testoAnno, 
     } nascondi{m_io};
     if (!(fileDebug.isEmpty() ? ScaricaDatiSogei(sede, anno) : CaricaDatiSogei(fileDebug, sede)))
         return false;
-    m_io.WaitStep(25, QStringLiteral("Inserimento dati SOGEI nel database"));
+    m_io.WaitShow(QStringLiteral("Inserimento dati SOGEI nel database"), 0, 100);
+    m_io.WaitStep(25, QString());
     StagingRiuscito = InserisciDatiSogei(sede, anno);
     // Nothing goes on from a download that is not staged whole.
     if (!StagingRiuscito)
@@ -206,6 +210,9 @@ bool TdmZupDati::ScaricaDatiSogei(const QString &sede, const QString &anno)
             errore = QString::fromUtf8(e.what());
         }
     }
+    // The operator's stop during the wait is no failure of SIDI.
+    if (packet.isEmpty())
+        TQxArresto::Controlla();
     if (packet.isEmpty()) {
         m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nEseguire "
                                       "nuovamente lo scarico dati verificando utente,password e di aver "

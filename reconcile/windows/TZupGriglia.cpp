@@ -1,5 +1,7 @@
 #include "TZupGriglia.h"
 
+#include <QFont>
+
 namespace {
 
 const QColor kRosso(Qt::red);
@@ -123,6 +125,19 @@ QVariant TZupGriglia::data(const QModelIndex &index, int role) const
         const QColor colore = Colore(m_pagina, r, campo);
         return colore.isValid() ? QVariant(colore) : QVariant();
     }
+    case Qt::FontRole: {
+        // Colour is not the only cue: the values that change are bold too.
+        if (!Colore(m_pagina, r, campo).isValid())
+            return QVariant();
+        QFont grassetto;
+        grassetto.setBold(true);
+        return grassetto;
+    }
+    case Qt::ToolTipRole:
+        // The whole value, also where the column is too narrow for it.
+        if (selezione)
+            return QVariant();
+        return data(index, Qt::DisplayRole);
     default:
         return QVariant();
     }

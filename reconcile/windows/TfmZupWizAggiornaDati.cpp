@@ -1,5 +1,6 @@
 #include "TfmZupWizAggiornaDati.h"
 
+#include <TQxArresto.h>
 #include <TQxAttShell.h>
 #include <TQxInteraction.h>
 #include <TQxParam.h>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,6 +43,24 @@ QLabel *etichetta(const QString &testo, QWidget *parent, const char *nome, const
     return l;
 }
 
+// The selected row drawn on a light background with each cell's own colour,
+// so that the red and green of the values stay readable on it.
+class DelegatoSelezione : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colore = index.data(Qt::ForegroundRole);
+        option->palette.setBrush(QPalette::HighlightedText,
+                                 colore.isValid() ? QBrush(colore.value<QColor>()) : option->palette.brush(QPalette::Text));
+        option->palette.setBrush(QPalette::Highlight, QColor(0xdd, 0xe8, 0xff));
+    }
+};
+
 } // namespace
 
 TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInteraction &interaction, QWidget *parent)
@@ -58,16 +78,16 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     paSelezione->setObjectName(QStringLiteral("paSelezione"));
     auto *sel = new QHBoxLayout(paSelezione);
     sel->setContentsMargins(0, 0, 0, 0);
-    buSelezionaTutti = new QPushButton(QStringLiteral("Seleziona Tutti"), paSelezione);
+    buSelezionaTutti = new QPushButton(QStringLiteral("Seleziona &Tutti"), paSelezione);
     buSelezionaTutti->setObjectName(QStringLiteral("buSelezionaTutti"));
-    buSelezionaNessuno = new QPushButton(QStringLiteral("Seleziona Nessuno"), paSelezione);
+    buSelezionaNessuno = new QPushButton(QStringLiteral("Seleziona Nessun&o"), paSelezione);
     buSelezionaNessuno->setObjectName(QStringLiteral("buSelezionaNessuno"));
-    buInvertiSelezione = new QPushButton(QStringLiteral("Inverti selezione"), paSelezione);
+    buInvertiSelezione = new QPushButton(QStringLiteral("In&verti selezione"), paSelezione);
     buInvertiSelezione->setObjectName(QStringLiteral("buInvertiSelezione"));
     sel->addWidget(buSelezionaTutti);
     sel->addWidget(buSelezionaNessuno);
     sel->addWidget(buInvertiSelezione);
-    buLegenda = new QPushButton(QStringLiteral("Legenda stati SOGEI"), this);
+    buLegenda = new QPushButton(QStringLiteral("&Legenda stati SOGEI"), this);
     buLegenda->setObjectName(QStringLiteral("buLegenda"));
     buNote = new QPushButton(QStringLiteral("&Note sull'aggiornamento"), this);
     buNote->setObjectName(QStringLiteral("buNote"));
@@ -123,11 +143,10 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     auto *ok = new QWidget;
     ok->setObjectName(QStringLiteral("tsOK"));
     auto *lo = new QVBoxLayout(ok);
-    laNoteOK = etichetta(QStringLiteral("Premere \"Aggiorna\" per continuare: verrà eseguito l'aggiornamento "
-                                        "nell'archivio alunni locale dei seguenti dati SIDI certificati SOGEI:\n"
-                                        "- Codice alunno SIDI\n- Codice stato SOGEI\n- Data aggiornamento SOGEI"),
-                         ok, "laNoteOK", QStringLiteral("font-weight: bold;"));
+    laNoteOK = etichetta(NotaAggiorna(QStringLiteral("Aggiorna")), ok, "laNoteOK", QStringLiteral("font-weight: bold;"));
     lo->addWidget(laNoteOK);
+    laConteggiOK = etichetta(QString(), ok, "laConteggiOK");
+    lo->addWidget(laConteggiOK);
     lo->addStretch(1);
     AddPage(ok);
 
@@ -160,6 +179,7 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
                                            "validato. Nessuna operazione da eseguire. \r\nPremere \"Avanti\" per "
                                            "ottenere l'elenco degli alunni in attesa di validazione SOGEI."),
                             false));
+    laConteggiFine = nullptr; // made with its page below
     AddPage(PaginaRevisione(tsOtherState_NotValidate,
                             QStringLiteral("Alunni in attesa di validazione SOGEI: stati 50 - 51 -52 - 98 e altri stati "
                                            "non riconosciuti"),
@@ -184,6 +204,8 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     connect(chkTuttiStati, &QCheckBox::toggled, this, [this](bool tutti) {
         ActivatePath(tutti ? QStringLiteral("ALL") : QStringLiteral("DEFAULT"));
         buOk->setText(tutti ? QStringLiteral("OK") : QStringLiteral("Aggiorna"));
+        // The page names the button that goes on from it.
+        laNoteOK->setText(NotaAggiorna(tutti ? QStringLiteral("Avanti") : QStringLiteral("Aggiorna")));
     });
 
     if (m_conn.Open(m_io))
@@ -200,6 +222,14 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
 }
 
 TfmZupWizAggiornaDati::~TfmZupWizAggiornaDati() = default;
+
+QString TfmZupWizAggiornaDati::NotaAggiorna(const QString &Pulsante)
+{
+    return QStringLiteral("Premere \"%1\" per continuare: verrà eseguito l'aggiornamento nell'archivio alunni "
+                          "locale dei seguenti dati SIDI certificati SOGEI:\n- Codice alunno SIDI\n- Codice stato "
+                          "SOGEI\n- Data aggiornamento SOGEI")
+        .arg(Pulsante);
+}
 
 QWidget *TfmZupWizAggiornaDati::PaginaRevisione(int pagina, const QString &titolo, const QString &nota, bool selezione)
 {
@@ -227,7 +257,23 @@ QWidget *TfmZupWizAggiornaDati::PaginaRevisione(int pagina, const QString &titol
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setDefaultSectionSize(20);
+    // The selected row keeps its red and green: a light background, not the
+    // system's dark highlight that paints over the value colours.
+    g->setItemDelegate(new DelegatoSelezione(g));
+    g->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->setWordWrap(false);
     l->addWidget(g, 1);
+    auto *vuota = etichetta(QStringLiteral("Nessun alunno in questo stato"), p, "laVuota",
+                            QStringLiteral("font-weight: bold; color: gray;"));
+    vuota->setAlignment(Qt::AlignCenter);
+    vuota->setVisible(false);
+    l->addWidget(vuota);
+    m_vuote.insert(pagina, vuota);
+    if (pagina == tsOtherState_NotValidate) {
+        laConteggiFine = etichetta(QString(), p, "laConteggiFine", QStringLiteral("font-weight: bold;"));
+        l->addWidget(laConteggiFine);
+    }
     connect(g, &QTableView::clicked, this, [this](const QModelIndex &i) {
         const auto colonne = TZupGriglia::Colonne(dsGrigliaMain->Pagina());
         if (i.column() < colonne.size() && colonne.at(i.column()).Campo == QLatin1String("BANASELECT"))
@@ -268,6 +314,8 @@ void TfmZupWizAggiornaDati::FormShow()
     // code with the wrong year, and an unknown current year would leave it empty.
     connect(cbAnni, &QComboBox::currentIndexChanged, this, &TfmZupWizAggiornaDati::CaricaSedi);
     laVersione->setText(TZupVersione::Testo());
+    // The first choice of the page is the year.
+    cbAnni->setFocus();
 }
 
 void TfmZupWizAggiornaDati::CaricaSedi()
@@ -297,12 +345,25 @@ bool TfmZupWizAggiornaDati::EseguiScarico()
         return false;
     }
     m_scaricato = false;
+    m_aggiornati = 0;
+    TQxArresto::RiprendiLavoro();
     try {
         ScaricaSede(lbSedi->currentRow());
+    } catch (const TQxInterruzione &e) {
+        // The operator's own stop: a notice, and the start page again. A signal
+        // closes the program, with nothing to tell.
+        if (!TQxArresto::Richiesto()) {
+            TQxArresto::RiprendiLavoro();
+            m_io.ShowInformation(QString::fromUtf8(e.what()));
+        }
     } catch (const std::exception &e) {
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
     buNext->setEnabled(true);
+    if (m_scaricato) {
+        m_scaricati = m_dati->cdsDatiSOGEI.recordCount();
+        m_abbinati = m_dati->cdsquSelDati.recordCount();
+    }
     return m_scaricato;
 }
 
@@ -312,9 +373,18 @@ bool TfmZupWizAggiornaDati::PageChanging(int from, int to, bool forward)
         return false;
     if (from == tsStart)
         return EseguiScarico();
+    TQxArresto::RiprendiLavoro();
     try {
         Clessidra clessidra;
         m_dati->LasciaPagina(from);
+        if (from == ts03 || from == ts16_22 || from == ts23)
+            m_aggiornati += m_dati->RigheAggiornate;
+    } catch (const TQxInterruzione &e) {
+        if (!TQxArresto::Richiesto()) {
+            TQxArresto::RiprendiLavoro();
+            m_io.ShowInformation(QString::fromUtf8(e.what()));
+        }
+        return false;
     } catch (const std::exception &e) {
         m_io.ShowError(QString::fromUtf8(e.what()));
         return false;
@@ -332,17 +402,38 @@ void TfmZupWizAggiornaDati::MostraGriglia(int pagina)
     QTableView *g = m_griglie.value(pagina);
     g->setModel(dsGrigliaMain);
     const auto colonne = TZupGriglia::Colonne(TZupPagina(pagina));
+    // Each column as wide as its title and its values, never narrower than
+    // the width it always had; the last one takes what the window has left.
+    g->resizeColumnsToContents();
     for (int i = 0; i < colonne.size(); ++i) {
         g->setColumnHidden(i, colonne.at(i).Larghezza == 0);
         if (colonne.at(i).Larghezza > 0)
-            g->setColumnWidth(i, colonne.at(i).Larghezza);
+            g->setColumnWidth(i, qMax(colonne.at(i).Larghezza, g->columnWidth(i)));
     }
     if (dsGrigliaMain->rowCount() > 0)
         g->setCurrentIndex(dsGrigliaMain->index(0, 0));
+    if (QLabel *vuota = m_vuote.value(pagina))
+        vuota->setVisible(dsGrigliaMain->rowCount() == 0);
+}
+
+QString TfmZupWizAggiornaDati::Conteggi(bool Aggiornati) const
+{
+    if (!m_dati)
+        return QString();
+    QString testo = QStringLiteral("Alunni scaricati da SIDI: %1 - abbinati all'archivio locale: %2")
+                        .arg(m_scaricati)
+                        .arg(m_abbinati);
+    if (Aggiornati)
+        testo += QStringLiteral(" - anagrafiche corrette: %1").arg(m_aggiornati);
+    return testo;
 }
 
 void TfmZupWizAggiornaDati::PageChanged(int page)
 {
+    if (page == tsOK)
+        laConteggiOK->setText(Conteggi(false));
+    if (page == tsOtherState_NotValidate)
+        laConteggiFine->setText(Conteggi(true));
     const QList<int> pagine = Paths.Pages();
     buOk->setEnabled(!pagine.isEmpty() && page == pagine.last());
     chkTuttiStati->setEnabled(page == tsStart);
@@ -351,9 +442,16 @@ void TfmZupWizAggiornaDati::PageChanged(int page)
 void TfmZupWizAggiornaDati::buOkClick()
 {
     if (Paths.ActivePath() == QLatin1String("DEFAULT")) {
+        TQxArresto::RiprendiLavoro();
         try {
             Clessidra clessidra;
             m_dati->AggiornaTutti();
+        } catch (const TQxInterruzione &e) {
+            if (!TQxArresto::Richiesto()) {
+                TQxArresto::RiprendiLavoro();
+                m_io.ShowInformation(QString::fromUtf8(e.what()));
+            }
+            return;
         } catch (const std::exception &e) {
             m_io.ShowError(QString::fromUtf8(e.what()));
             return;
@@ -361,6 +459,16 @@ void TfmZupWizAggiornaDati::buOkClick()
         m_io.ShowInformation(QStringLiteral("Operazione conclusa"));
     }
     accept();
+}
+
+void TfmZupWizAggiornaDati::reject()
+{
+    // Past the start page a download or an update is under way: a stray Esc or
+    // close box must not throw it away. A stop of the program does not ask.
+    if (isVisible() && ActivePage() != tsStart && !TQxArresto::Richiesto()
+        && !m_io.Confirm(QStringLiteral("Interrompere l'aggiornamento?")))
+        return;
+    TfmQxWizard::reject();
 }
 
 void TfmZupWizAggiornaDati::done(int result)

@@ -46,6 +46,10 @@ public:
     QLabel *laVersione;
     // tsOK
     QLabel *laNoteOK;
+    // What the run did so far: on the update page and on the last review page.
+    QLabel *laConteggiOK;
+    QLabel *laConteggiFine;
+    QString Conteggi(bool Aggiornati) const;
     // the selection tool bar and the two buttons of every page
     QWidget *paSelezione;
     QPushButton *buSelezionaTutti;
@@ -56,6 +60,9 @@ public:
     // review pages 2 to 7, by page index
     QTableView *Griglia(int pagina) const { return m_griglie.value(pagina); }
 
+    // The note of page 1, naming the button that goes on from it.
+    static QString NotaAggiorna(const QString &Pulsante);
+
     void ScaricaSede(int indice);
     bool EseguiScarico();
 
@@ -64,6 +71,8 @@ protected:
     void PageChanged(int page) override;
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    // Cancel, Esc and the close box: after the start page, only when the operator confirms.
+    void reject() override;
 
 private:
     void FormShow();
@@ -76,6 +85,10 @@ private:
     TQxInteraction &m_io;
     std::unique_ptr<TdmZupDati> m_dati;
     QMap<int, QTableView *> m_griglie;
+    QMap<int, QLabel *> m_vuote; // "Nessun alunno in questo stato", by page
     bool m_mostrata = false;
     bool m_scaricato = false;
+    int m_aggiornati = 0; // registry rows the review pages corrected
+    int m_scaricati = 0;  // certified pupils of the last download
+    int m_abbinati = 0;   // of those, paired with a local pupil (before any group filter)
 };

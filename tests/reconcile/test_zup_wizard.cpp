@@ -1,6 +1,8 @@
 #include "ZupProva.h"
 
 #include <DemoData.h>
+#include <SimInjection.h>
+#include <TQxArresto.h>
 #include <TQxParam.h>
 #include <TQxSQLConnection.h>
 #include <TQxScriptedInteraction.h>
@@ -11,6 +13,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QHeaderView>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -138,15 +144,80 @@ private slots:
         QVERIFY(v(*w, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE SANACODALUSIDI STARTING WITH '5'")).toInt() > 10);
     }
 
+    // Return always goes on (Next on the start page, "Aggiorna" after the
+    // download) and never cancels; past the start page Esc and the close box ask
+    // before they throw the work away.
+    void invioEChiusura()
+    {
+        auto w = apri();
+        QVERIFY(w->fm->buNext->isDefault());
+        QVERIFY(!w->fm->buCancel->isDefault());
+        w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
+        QTest::keyClick(w->fm.get(), Qt::Key_Return);
+        QCOMPARE(w->fm->ActivePage(), int(tsOK));
+        QVERIFY(w->fm->buOk->isDefault());
+        QVERIFY(!w->fm->buCancel->isDefault());
+        QVERIFY(!w->fm->buCancel->autoDefault());
+
+        w->io.Answer(QStringLiteral("message"), mrNo);
+        QTest::keyClick(w->fm.get(), Qt::Key_Escape);
+        QCOMPARE(w->io.Messages().last(), QStringLiteral("Interrompere l'aggiornamento?"));
+        QVERIFY(w->fm->isVisible());
+        QCOMPARE(w->fm->ActivePage(), int(tsOK));
+
+        w->io.Answer(QStringLiteral("message"), mrYes);
+        QVERIFY(w->fm->close());
+        QVERIFY(!w->fm->isVisible());
+        QCOMPARE(w->fm->result(), int(QDialog::Rejected));
+        QCOMPARE(w->io.PendingAnswers(), 0);
+    }
+
+    // A stop while SIDI has not answered yet (the wait window's "Interrompi"):
+    // the download ends at once, the wizard stays on its start page with a
+    // notice, and the staging table is as it was.
+    void interruzioneDuranteLAttesa()
+    {
+        auto w = apri();
+        const int prima = v(*w, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt();
+        sidisim::SimInjection lento;
+        lento.kind = sidisim::SimInjection::Kind::Slow;
+        lento.delayMs = 20000;
+        lento.times = 1;
+        m_env.sim->inject(lento);
+        w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
+        QTimer::singleShot(300, [] { TQxArresto::InterrompiLavoro(); });
+        QElapsedTimer tempo;
+        tempo.start();
+        const bool avanti = w->fm->GoNext();
+        m_env.sim->clearInjections();
+        QVERIFY(!avanti);
+        QVERIFY2(tempo.elapsed() < 10000, "the wait went on after the stop");
+        QCOMPARE(w->fm->ActivePage(), int(tsStart));
+        QCOMPARE(w->io.Messages().last(), QStringLiteral("Operazione interrotta dall'utente."));
+        QCOMPARE(w->io.AskedQuestions().last().Details.value(QStringLiteral("type")).toString(),
+                 QStringLiteral("Informazione"));
+        QCOMPARE(v(*w, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), prima);
+        QVERIFY(!TQxArresto::LavoroInterrotto());
+        QCOMPARE(w->io.PendingAnswers(), 0);
+    }
+
     // The path ALL end to end, with the grids' colours and check boxes.
     void percorsoAll()
     {
         auto w = apri();
+        QVERIFY(w->fm->laNoteOK->text().startsWith(QStringLiteral("Premere \"Aggiorna\" per continuare")));
         w->fm->chkTuttiStati->setChecked(true);
         QCOMPARE(w->fm->buOk->text(), QStringLiteral("OK"));
+        // On this path "Avanti" goes on from page 1, and its note says so.
+        QVERIFY(w->fm->laNoteOK->text().startsWith(QStringLiteral("Premere \"Avanti\" per continuare")));
         w->io.Answer(QStringLiteral("sidiLogin"), credenziali());
         QVERIFY(w->fm->GoNext());
         QVERIFY(!w->fm->paSelezione->isVisible());
+        const int scaricati = w->fm->dmZupDati()->cdsDatiSOGEI.recordCount();
+        const int abbinati = w->fm->dmZupDati()->cdsquSelDati.recordCount();
+        QVERIFY(scaricati > 0 && abbinati > 0);
+        QCOMPARE(w->fm->laConteggiOK->text(),
+                 QStringLiteral("Alunni scaricati da SIDI: %1 - abbinati all'archivio locale: %2").arg(scaricati).arg(abbinati));
         QVERIFY(w->fm->GoNext());
         QCOMPARE(w->fm->ActivePage(), int(ts03));
         QVERIFY(w->fm->paSelezione->isVisible());
@@ -162,6 +233,21 @@ private slots:
         QVERIFY(w->fm->Griglia(ts03)->isColumnHidden(colonna(ts03, QStringLiteral("IANAID"))));
         QCOMPARE(m->headerData(colonna(ts03, QStringLiteral("SCSOGDESNOM")), Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("NOME SOGEI"));
+        // Not by colour alone: the values that change are bold; every value is
+        // whole in its tooltip; no title and no value is cut by its column.
+        QVERIFY(cella(*w, 0, ts03, QStringLiteral("SANANOME"), Qt::FontRole).value<QFont>().bold());
+        QVERIFY(cella(*w, 0, ts03, QStringLiteral("SCSOGDESNOM"), Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!cella(*w, 0, ts03, QStringLiteral("SANACOGNOME"), Qt::FontRole).isValid());
+        QCOMPARE(cella(*w, 0, ts03, QStringLiteral("SCSOGCODFIS"), Qt::ToolTipRole),
+                 cella(*w, 0, ts03, QStringLiteral("SCSOGCODFIS"), Qt::DisplayRole));
+        QTableView *g = w->fm->Griglia(ts03);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c), qPrintable(QString::number(c)));
+            QVERIFY(g->columnWidth(c) >= static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c));
+        }
+        QVERIFY(!w->fm->Griglia(ts03)->parentWidget()->findChild<QLabel *>(QStringLiteral("laVuota"))->isVisible());
 
         // The check boxes: a click toggles one row, the tool bar sets them all.
         QCOMPARE(cella(*w, 0, ts03, QStringLiteral("BANASELECT"), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -211,6 +297,10 @@ private slots:
         }
         QVERIFY(!w->fm->buNext->isEnabled());
         QVERIFY(w->fm->buOk->isEnabled());
+        // The last page sums up: one registry row was corrected, on ts03.
+        QCOMPARE(w->fm->laConteggiFine->text(),
+                 QStringLiteral("Alunni scaricati da SIDI: %1 - abbinati all'archivio locale: %2 - anagrafiche "
+                                "corrette: 1").arg(scaricati).arg(abbinati));
         QTest::mouseClick(w->fm->buOk, Qt::LeftButton);
         QVERIFY(!w->fm->isVisible());
     }

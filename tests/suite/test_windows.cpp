@@ -1,14 +1,23 @@
 #include "QxMessageDlg.h"
+#include "TQxArresto.h"
 #include "TQxTraduzioni.h"
 #include "TQxWidgetInteraction.h"
 #include "TfmQxLogin.h"
+#include "TfmQxVisualizzaLog.h"
 #include "TfmQxWait.h"
 #include "TfmQxWizard.h"
 #include "TfmZupLegend.h"
 #include "ModaleDiProva.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLocale>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -161,6 +170,13 @@ private slots:
         QCOMPARE(codes, QStringList({"00", "03", "16", "22", "23", "50", "51", "52", "97", "98", "99"}));
         for (int r = 0; r < legend.grLegenda->rowCount(); ++r)
             QVERIFY(!legend.grLegenda->item(r, 1)->text().isEmpty());
+        // Every state in view, the longest meaning whole.
+        legend.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&legend));
+        const int ultima = legend.grLegenda->rowCount() - 1;
+        for (int c = 0; c < 2; ++c)
+            QVERIFY(legend.grLegenda->viewport()->rect().contains(
+                legend.grLegenda->visualItemRect(legend.grLegenda->item(ultima, c))));
     }
 
     void waitWindowShowsTextAndProgress()
@@ -169,8 +185,10 @@ private slots:
         ui.WaitShow(QStringLiteral("Download dati SOGEI da SIDI in corso"), 0, 100);
         TfmQxWait *wait = ui.WaitWindow();
         QVERIFY(wait->isVisible());
-        QVERIFY(!wait->isModal());
+        // The work runs on the window's thread: while it waits, only this window takes input.
+        QCOMPARE(wait->windowModality(), Qt::ApplicationModal);
         QCOMPARE(wait->windowTitle(), QStringLiteral("Attendere..."));
+        QCOMPARE(wait->pbProgress->format(), QStringLiteral("%p%"));
         ui.WaitStep(25, QStringLiteral("Inserimento dati SOGEI nel database"));
         QCOMPARE(wait->pbProgress->value(), 25);
         QCOMPARE(wait->laOperazione->text(), QStringLiteral("Inserimento dati SOGEI nel database"));
@@ -181,6 +199,56 @@ private slots:
         QVERIFY(!wait->isVisible());
     }
 
+    // A wait of unknown length is a busy bar, a count of rows reads "n di N",
+    // and "&Interrompi" (or the close box) asks the run to stop as a signal would.
+    void waitWindowBusyCountAndStop()
+    {
+        TQxWidgetInteraction ui;
+        ui.WaitShow(QStringLiteral("Download dati SOGEI da SIDI in corso"), 0, 0);
+        TfmQxWait *wait = ui.WaitWindow();
+        QCOMPARE(wait->pbProgress->minimum(), 0);
+        QCOMPARE(wait->pbProgress->maximum(), 0);
+        ui.WaitShow(QStringLiteral("Aggiornamento dati in corso"), 0, 40);
+        ui.WaitStep(3, QString());
+        QCOMPARE(wait->pbProgress->text(), QStringLiteral("3 di 40"));
+
+        QVERIFY(!TQxArresto::LavoroInterrotto());
+        QVERIFY(wait->buInterrompi->isEnabled());
+        QTest::mouseClick(wait->buInterrompi, Qt::LeftButton);
+        QVERIFY(TQxArresto::LavoroInterrotto());
+        QVERIFY(!TQxArresto::Richiesto()); // the program lives on
+        QVERIFY_THROWS_EXCEPTION(TQxInterruzione, TQxArresto::Controlla());
+        QVERIFY(!wait->buInterrompi->isEnabled());
+        TQxArresto::RiprendiLavoro();
+        QVERIFY(!TQxArresto::LavoroInterrotto());
+
+        QVERIFY(!wait->close()); // the close box is the same stop
+        QVERIFY(TQxArresto::LavoroInterrotto());
+        TQxArresto::RiprendiLavoro();
+        ui.WaitHide();
+        QVERIFY(!wait->isVisible());
+    }
+
+    // Logs open in the program's own read-only viewer, which also says when a
+    // log cannot be read, with its path.
+    void logViewerShowsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("YbAppDokSrv.log"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("riga uno\nriga due è\n");
+        f.close();
+        TfmQxVisualizzaLog viewer;
+        QVERIFY(viewer.Carica(file));
+        QCOMPARE(viewer.meLog->toPlainText(), QStringLiteral("riga uno\nriga due è\n"));
+        QVERIFY(viewer.meLog->isReadOnly());
+        QVERIFY(viewer.windowTitle().startsWith(QStringLiteral("YbAppDokSrv.log")));
+        QVERIFY(!viewer.Carica(dir.filePath(QStringLiteral("manca.log"))));
+        QVERIFY(viewer.meLog->toPlainText().startsWith(QStringLiteral("Impossibile leggere il file ")
+                                                       + QDir::toNativeSeparators(dir.filePath(QStringLiteral("manca.log")))));
+    }
+
     void qtOwnTextsAreItalian()
     {
         // The standard buttons Qt writes itself: what every picker and box shows.
@@ -188,6 +256,10 @@ private slots:
         QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
         QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salva"));
+        // Whatever LANG says (the test runs under C): the folder picker and its dates are Italian.
+        QFileDialog picker;
+        QCOMPARE(picker.locale().language(), QLocale::Italian);
+        QCOMPARE(picker.locale().toString(QDate(2016, 9, 1), QStringLiteral("MMMM")), QStringLiteral("settembre"));
     }
 
     void programQuestionsNeedARegisteredWindow()

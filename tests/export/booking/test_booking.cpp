@@ -8,6 +8,7 @@
 #include "TDokRIOPrenota.h"
 #include "TQxScriptedInteraction.h"
 #include "TdmDokPrenota.h"
+#include "SoapError.h"
 #include "TfmDokLogin.h"
 
 #include <QApplication>
@@ -343,6 +344,43 @@ private slots:
         QCOMPARE(m_sim->requests().last().user, user);
     }
 
+    // A refused password gets the login again with SIDI's answer in it, up to
+    // three tries; the third refusal ends the request with that answer.
+    void wrongPasswordAsksAgain_data()
+    {
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<bool>("obtained");
+        QTest::newRow("right at the second try") << QStringList{"sbagliata", "Pw.2016"} << true;
+        QTest::newRow("refused three times") << QStringList{"a", "b", "c"} << false;
+    }
+    void wrongPasswordAsksAgain()
+    {
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, obtained);
+        TQxScriptedInteraction ui;
+        for (const QString &p : passwords)
+            ui.Answer(QString::fromLatin1(DokSidiLogin::kQuestion), credentials(QStringLiteral("segreteria"), p));
+        TdmDokPrenota prenota(m_conn, ui);
+        QString code;
+        if (obtained) {
+            prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), true, kYear, code);
+            QCOMPARE(code, QStringLiteral("K7Q2M"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(sidi::SoapError,
+                                     prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), true, kYear, code));
+        }
+        QCOMPARE(ui.PendingAnswers(), 0);
+        const auto asked = ui.AskedQuestions();
+        QCOMPARE(asked.size(), passwords.size());
+        QVERIFY(!asked.first().Details.contains(QStringLiteral("Errore")));
+        for (int i = 1; i < asked.size(); ++i)
+            QVERIFY2(asked.at(i).Details.value(QStringLiteral("Errore")).toString().contains(QStringLiteral("401")),
+                     qPrintable(asked.at(i).Details.value(QStringLiteral("Errore")).toString()));
+        // Batch mode cannot answer differently: the refusal ends the run.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, DokSidiLogin::BatchAnswer(QStringLiteral("segreteria"), QString())(
+                                                         {{QStringLiteral("Errore"), QStringLiteral("HTTP 401")}}));
+    }
+
     void batchAnswerNeedsAUserAndReadsThePasswordFile()
     {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, DokSidiLogin::BatchAnswer(QString(), QString())({}));
@@ -363,15 +401,28 @@ private slots:
             QVERIFY(dialog->edURL->isReadOnly());
             QCOMPARE(dialog->edURL->text(), sidi::TDokRIOPrenota::productionAddress());
             QCOMPARE(dialog->edPassword->echoMode(), QLineEdit::Password);
+            QVERIFY(!dialog->laErrore->isVisible());
+            // OK waits for both user and password.
+            QVERIFY(!dialog->buOk->isEnabled());
             QTest::keyClicks(dialog->edUtente, QStringLiteral("segreteria"));
+            QVERIFY(!dialog->buOk->isEnabled());
             QTest::keyClicks(dialog->edPassword, QStringLiteral("Pw.2016"));
+            QVERIFY(dialog->buOk->isEnabled() && dialog->buOk->isDefault());
+            // The whole address is in view.
+            QVERIFY(dialog->edURL->width()
+                    >= dialog->edURL->fontMetrics().horizontalAdvance(dialog->edURL->text()));
             dialog->buOk->click();
         });
         QCOMPARE(TfmDokLogin::Ask(nullptr, {{QStringLiteral("URL"), sidi::TDokRIOPrenota::productionAddress()}}).toMap(),
                  credentials());
 
-        QTimer::singleShot(0, [] { qobject_cast<TfmDokLogin *>(QApplication::activeModalWidget())->buCancel->click(); });
-        QVERIFY(!TfmDokLogin::Ask(nullptr, {}).isValid());
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TfmDokLogin *>(QApplication::activeModalWidget());
+            QVERIFY(dialog->laErrore->isVisible());
+            QCOMPARE(dialog->laErrore->text(), QStringLiteral("Accesso a SIDI negato"));
+            dialog->buCancel->click();
+        });
+        QVERIFY(!TfmDokLogin::Ask(nullptr, {{QStringLiteral("Errore"), QStringLiteral("Accesso a SIDI negato")}}).isValid());
     }
 };
 

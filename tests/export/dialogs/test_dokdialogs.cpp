@@ -106,6 +106,12 @@ private slots:
         QCOMPARE(tivoli->text(1), QStringLiteral("TIVOLI"));
         QCOMPARE(tivoli->text(2), QStringLiteral("VIA ACQUAREGNA 3"));
         QCOMPARE(tivoli->text(3), QStringLiteral("0774 330001"));
+        // Whole names and numbers: no column narrower than what it holds.
+        for (int c = 0; c < 6; ++c) {
+            QVERIFY2(lista->columnWidth(c) >= lista->fontMetrics().horizontalAdvance(tivoli->text(c)),
+                     qPrintable(QString::number(c)));
+            QCOMPARE(tivoli->toolTip(c), tivoli->text(c));
+        }
     }
 
     void chooserNeedsASelection()

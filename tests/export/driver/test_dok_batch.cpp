@@ -151,7 +151,7 @@ private slots:
         QVERIFY(testo.startsWith("Versione: " SIDILINK_VERSION "\r\n\r\nFLUSSO: 008TB_ALU_ALUNNI\r\n"));
         for (const char *riga : {"CONTROLLO SEZIONI\n", "RICHIESTA CODICE PRENOTAZIONE\n", "001TB_USR_USER\n",
                                  "CREAZIONE FILE IN CORSO\n", "ESPORTAZIONE CONCLUSA\n",
-                                 "Errore: Esportazione non conclusa correttamente: ",
+                                 "Avviso: Esportazione non conclusa correttamente: ",
                                  "Informazione: Esportazione conclusa correttamente. "})
             QVERIFY2(e.err.contains(QString::fromUtf8(riga)), riga);
     }

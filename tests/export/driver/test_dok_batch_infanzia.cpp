@@ -78,7 +78,7 @@ private slots:
         QVERIFY(testo.contains("\r\nFLUSSO: 008TB_ALU_SIT\r\n"));
         for (const char *riga : {"CONTROLLO SEZIONI\n", "RICHIESTA CODICE PRENOTAZIONE\n", "001TB_USR_AS\n",
                                  "005TB_USR_SEDI\n", "008TB_ALU_SIT\n", "CREAZIONE FILE IN CORSO\n",
-                                 "ESPORTAZIONE CONCLUSA\n", "Errore: Esportazione non conclusa correttamente: ",
+                                 "ESPORTAZIONE CONCLUSA\n", "Avviso: Esportazione non conclusa correttamente: ",
                                  "Informazione: Esportazione conclusa correttamente. "})
             QVERIFY2(e.err.contains(QString::fromUtf8(riga)), riga);
         QVERIFY(!e.err.contains(QStringLiteral("Riepilogo")));
@@ -90,7 +90,7 @@ private slots:
         const Esito e = dok(base(uscita));
         QCOMPARE(e.codice, 2);
         QVERIFY(e.out.isEmpty());
-        QVERIFY(e.err.contains(QStringLiteral("Avviso: Esportazione annullata.")));
+        QVERIFY(e.err.contains(QStringLiteral("Informazione: Esportazione annullata.")));
         QVERIFY(QDir(uscita).entryList(QDir::Files).isEmpty());
         QVERIFY(fileDiLavoro().isEmpty());
     }

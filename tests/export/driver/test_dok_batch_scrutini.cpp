@@ -126,7 +126,11 @@ private slots:
                                                               "--on-rejected", "continue"});
         QCOMPARE(e.codice, 0);
         QVERIFY2(e.err.contains("\"B - BUONO\" non è in --religion-map"), qPrintable(e.err));
-        QVERIFY(e.err.contains("Mappaggio interrotto"));
+        // Told once per grade, then not asked again; the end says how many rows
+        // went (the grade stands on five rows of the class).
+        QCOMPARE(int(e.err.count("Mappaggio interrotto")), 1);
+        QCOMPARE(int(e.err.count("non è in --religion-map")), 1);
+        QVERIFY2(e.err.contains("Righe di religione escluse: 5 (voto non associato)"), qPrintable(e.err));
         const QByteArray scritto = leggi(QDir(uscita.path()).filePath(kNome));
         QVERIFY(!scritto.contains("|RELIGIONE|"));
         QVERIFY(scritto.contains("|1001|3|LI01|0|22|A001|1001|ITALIANO|SETTE|5||10|\r\n"));

@@ -277,6 +277,75 @@ private slots:
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
     }
+
+    // Tab follows the layout: year, notes, kind, sites, options, the buttons.
+    void tabOrderFollowsTheLayout()
+    {
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        w.Oggi = [] { return QDate(2016, 10, 3); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SelezionaTipo(0);
+        QStringList catena;
+        QWidget *p = w.cbAns;
+        for (int i = 0; i < 40 && catena.size() < 9; ++i) {
+            if (p->isVisible() && p->isEnabled() && (p->focusPolicy() & Qt::TabFocus)
+                && !(qobject_cast<QRadioButton *>(p) && !static_cast<QRadioButton *>(p)->isChecked()))
+                catena << p->objectName();
+            p = p->nextInFocusChain();
+        }
+        QCOMPARE(catena, (QStringList{"cbAns", "buNote", "rgSceltaExp0", "lbListSedi", "chkForzcodPren", "buOk",
+                                      "buVerifica", "buCancel", "cbAns"}));
+    }
+
+    // "&Interrompi" and the close box during a run stop it at its next step, as
+    // a signal would: no archive, no working file, one notice; the close box
+    // then closes the window. While the run goes the other controls are off.
+    void stopDuringARun_data()
+    {
+        QTest::addColumn<bool>("chiudi");
+        QTest::newRow("Interrompi") << false;
+        QTest::newRow("close box") << true;
+    }
+    void stopDuringARun()
+    {
+        QFETCH(bool, chiudi);
+        QTemporaryDir uscita;
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        w.Oggi = [] { return QDate(2016, 10, 3); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SelezionaTipo(0);
+        w.lbListSedi->setCurrentItem(w.lbListSedi->findItems(QStringLiteral("XXIC00000X"), Qt::MatchStartsWith).first());
+        QVERIFY(!w.buInterrompi->isVisible());
+
+        bool duranteLaCorsa = false;
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kTipoScuola), [&](const QVariantMap &) -> QVariant {
+            duranteLaCorsa = w.InCorso() && w.buInterrompi->isVisible() && w.buInterrompi->isEnabled()
+                             && !w.buOk->isEnabled() && !w.lbListSedi->isEnabled() && !w.cbAns->isEnabled();
+            if (chiudi)
+                w.close();
+            else
+                QTest::mouseClick(w.buInterrompi, Qt::LeftButton);
+            return QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+        });
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+
+        QVERIFY(duranteLaCorsa);
+        QCOMPARE(io.PendingAnswers(), 0);
+        QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QVERIFY(QDir(uscita.path()).isEmpty());
+        QVERIFY(QDir(TQxParam::TempDir() + QStringLiteral("Flussi")).entryList(QDir::Files).isEmpty());
+        QVERIFY(!w.InCorso());
+        QCOMPARE(w.isVisible(), !chiudi);
+        QVERIFY(!w.buInterrompi->isVisible());
+        QVERIFY(w.buOk->isEnabled() && w.lbListSedi->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestDokMain)

@@ -119,9 +119,10 @@ private slots:
                               radice + "002TB_ALU_ALUNNI.TXT", radice + "003TB_ALU_SIT.TXT"}));
         QVERIFY(fileDiLavoro(d).isEmpty());
 
-        // The operator saw the rejected records, the summary and where the archive went.
+        // The operator saw the rejected records (the window says why, no error
+        // before it), the summary and where the archive went.
         const QStringList messaggi = io.Messages();
-        QVERIFY(messaggi.first().startsWith(QStringLiteral("Esportazione non conclusa correttamente: \r\r\n")));
+        QCOMPARE(messaggi.size(), 1);
         QVERIFY(messaggi.last().startsWith(QStringLiteral("Esportazione conclusa correttamente. \r\nIl file: ")
                                            + nome));
         // The school type the operator confirmed is stored with the site.
@@ -132,16 +133,15 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("MM"));
     }
 
-    // Every question the operator can cancel ends the run with its message and
-    // leaves neither archive nor working file.
+    // Every question the operator can cancel ends the run the same way: one
+    // notice, the cancelled status, neither archive nor working file.
     void cancelling_data()
     {
         QTest::addColumn<QString>("domanda");
         QTest::addColumn<QString>("ultimoMessaggio");
-        QTest::newRow("tipo scuola") << TDokDomande::kTipoScuola << "Operazione terminata dall'utente";
+        QTest::newRow("tipo scuola") << TDokDomande::kTipoScuola << "Esportazione annullata.";
         QTest::newRow("dati non importati") << TDokDomande::kDatiNonImportati << "Esportazione annullata.";
-        QTest::newRow("cartella")
-            << "folder" << "Esportazione non conclusa correttamente: \r\n File non salvato. Riefettuare l'esportazione.";
+        QTest::newRow("cartella") << "folder" << "Esportazione annullata.";
     }
     void cancelling()
     {
@@ -165,8 +165,10 @@ private slots:
         QCOMPARE(io.Messages().last(), ultimoMessaggio);
         QVERIFY(fileDiLavoro(d).isEmpty());
         QVERIFY(QDir(uscita.path()).entryList(QDir::Files).isEmpty());
-        if (domanda == scarti)
-            QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(io.AskedQuestions().last().Details.value(QStringLiteral("type")).toString(),
+                 QStringLiteral("Informazione"));
+        QCOMPARE(int(io.Messages().count(ultimoMessaggio)), 1);
     }
 
     void choicesMissing_data()

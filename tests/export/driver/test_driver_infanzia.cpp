@@ -116,9 +116,10 @@ private slots:
         }
         QVERIFY(fileDiLavoro(d).isEmpty());
 
-        // The rejected records were told first; the log's blocks are the infanzia ones.
+        // The log window says why it opened (no error before it, the run went on);
+        // its blocks are the infanzia ones.
         const QStringList messaggi = io.Messages();
-        QVERIFY(messaggi.first().startsWith(QStringLiteral("Esportazione non conclusa correttamente: \r\r\n")));
+        QVERIFY(!messaggi.join(QLatin1Char('|')).contains(QStringLiteral("non conclusa correttamente")));
         QVERIFY(messaggi.last().startsWith(QStringLiteral("Esportazione conclusa correttamente. \r\nIl file: ") + nome));
         QStringList log;
         for (const auto &q : io.AskedQuestions())
@@ -126,6 +127,9 @@ private slots:
                 log = q.Details.value(QStringLiteral("Righe")).toStringList();
         QVERIFY(log.size() > 3);
         QCOMPARE(log.at(0), d.Intestazione);
+        for (const auto &q : io.AskedQuestions())
+            if (q.Question == QLatin1String(TDokDomande::kDatiNonImportati))
+                QCOMPARE(q.Details.value(QStringLiteral("Messaggio")).toString(), TDokDriver::MessaggioScarti());
         QCOMPARE(log.at(2), QStringLiteral("FLUSSO: 006TB_ALU_SEZ_ANAG"));
         QVERIFY(log.contains(QStringLiteral("FLUSSO: 008TB_ALU_SIT")));
 

@@ -11,6 +11,7 @@
 #include "TDokLogScarti.h"
 #include "TDokMappaReligione.h"
 #include "TDokTipoScuola.h"
+#include "TQxArresto.h"
 #include "TQxScriptedInteraction.h"
 #include "TZip.h"
 #include "TdmDokDataSetsScrutini.h"
@@ -124,6 +125,8 @@ private slots:
     void votoNegativo_data();
     void votoNegativo();
     void mappaReligione();
+    void religioneRisposte_data();
+    void religioneRisposte();
     void annoFile_data();
     void annoFile();
     void scritturaInterrotta();
@@ -489,7 +492,8 @@ void TestScrutini::annullaClassi()
     io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("SUPERIORE")));
     io.Answer(QString::fromLatin1(TDokDomande::kSelezioneClassi), QVariant());
     QVERIFY(d.Esporta(richiesta(kLiceo, 2, 10)).isEmpty());
-    QCOMPARE(io.Messages(), QStringList{"Operazione terminata dall'utente"});
+    QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
+    QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("ESPORTAZIONE ANNULLATA"));
 
     // Without a session the chooser's message, and nothing asked.
     TQxScriptedInteraction io2;
@@ -617,6 +621,81 @@ void TestScrutini::mappaReligione()
                                                 {"D - DISTINTO", "Distinto"}, {"NA - NON SI AVVALE", "Non si avvale"},
                                                 {"NC - NC", "non classificato"}};
     QCOMPARE(mappa.Cache(), attese);
+}
+
+// The religion dialog's answers through a whole run of the fixture, whose
+// grade "B - BUONO" stands on five rows (two of pupils that reach the file): a
+// grade; a cancel, then "not again" (offered only after the cancel); a cancel
+// at every row; "Interrompi esportazione", which ends the run as any cancel,
+// without file. The end message counts the rows left out for want of a grade.
+void TestScrutini::religioneRisposte_data()
+{
+    const QVariant annulla;
+    const QVariant nonChiedere =
+        QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneNonChiedere)}};
+    const QVariant interrompi =
+        QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneInterrompi)}};
+    QTest::addColumn<QVariantList>("risposte");     // to "B - BUONO", in order
+    QTest::addColumn<QList<bool>>("giaAnnullato");  // what each question said
+    QTest::addColumn<int>("escluse");               // -1: no file
+    QTest::newRow("voto") << QVariantList{QStringLiteral("Buono")} << QList<bool>{false} << 0;
+    QTest::newRow("annulla, non chiedere più") << QVariantList{annulla, nonChiedere} << QList<bool>{false, true} << 5;
+    QTest::newRow("annulla a ogni riga") << QVariantList{annulla, annulla, annulla, annulla, annulla}
+                                         << QList<bool>{false, true, true, true, true} << 5;
+    QTest::newRow("interrompi") << QVariantList{interrompi} << QList<bool>{false} << -1;
+}
+
+void TestScrutini::religioneRisposte()
+{
+    QFETCH(QVariantList, risposte);
+    QFETCH(QList<bool>, giaAnnullato);
+    QFETCH(int, escluse);
+    QTemporaryDir uscita;
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    const QString domanda = QString::fromLatin1(TDokDomande::kVotoReligione);
+    QList<bool> detto;
+    io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("SUPERIORE")));
+    io.Answer(QString::fromLatin1(TDokDomande::kSelezioneClassi), QStringLiteral("1, 2, 6, 7"));
+    int prossima = 0;
+    const auto rispondi = [&](const QVariantMap &dd) -> QVariant {
+        if (dd.value(QStringLiteral("Chiave")).toString() != QLatin1String("B - BUONO"))
+            return QStringLiteral("Non si avvale");
+        detto << dd.value(QStringLiteral("GiaAnnullato")).toBool();
+        return risposte.value(prossima++);
+    };
+    for (int i = 0; i < risposte.size(); ++i)
+        io.AnswerWith(domanda, rispondi);
+    if (escluse >= 0) {
+        io.AnswerWith(domanda, rispondi);
+        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoEsiti), QVariant());
+        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
+        io.Answer(QStringLiteral("folder"), uscita.path());
+    }
+
+    const QString file = d.Esporta(richiesta(kLiceo, 2, 10));
+    QCOMPARE(io.PendingAnswers(), 0);
+    QCOMPARE(detto, giaAnnullato);
+    QVERIFY(QDir(d.CartellaFlussi).entryList(QDir::Files).isEmpty());
+    const QStringList messaggi = io.Messages();
+    if (escluse < 0) {
+        QVERIFY(file.isEmpty());
+        QVERIFY(QDir(uscita.path()).isEmpty());
+        QCOMPARE(messaggi, QStringList{"Esportazione annullata."});
+        QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(io.AskedQuestions().last().Details.value(QStringLiteral("type")).toString(), QStringLiteral("Informazione"));
+        // The stop was this run's only: the next one starts clean.
+        QVERIFY(!TQxArresto::LavoroInterrotto());
+        return;
+    }
+    QVERIFY(!file.isEmpty());
+    const QByteArray scritto = leggi(file);
+    QCOMPARE(scritto.count("|RELIGIONE|Buono|"), escluse == 0 ? 2 : 0);
+    QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("ESPORTAZIONE CONCLUSA"));
+    QVERIFY(messaggi.last().startsWith(QStringLiteral("Esportazione conclusa correttamente.")));
+    const QString nota = QStringLiteral("Righe di religione escluse: %1 (voto non associato)").arg(escluse);
+    QCOMPARE(messaggi.last().endsWith(QStringLiteral("\r\r\n") + nota), escluse > 0);
+    QCOMPARE(int(messaggi.count(QStringLiteral("Mappaggio interrotto"))), int(risposte.count(QVariant())));
 }
 
 void TestScrutini::annoFile_data()

@@ -73,7 +73,8 @@ void TestArchivio::archiveSaved()
     TDokArchivio::CreaArchivio(ui, 0, files, "XXIC00000X", "201609301230");
 
     const QString nome = "NUOVOAVVIOSCUOLA_XXIC00000X_201609301230.zip";
-    QCOMPARE(ui.AskedQuestions().first().Text, "Nome file:\r\n" + nome);
+    // One line that says what to choose: no line break in a window title.
+    QCOMPARE(ui.AskedQuestions().first().Text, "Scegliere la cartella in cui salvare " + nome);
     QCOMPARE(ui.AskedQuestions().first().Details.value("startDir").toString(), QString());
     QCOMPARE(ui.Messages(), QStringList({"Esportazione conclusa correttamente. \r\nIl file: " + nome + "\r\n"
                                          + QString::fromUtf8("è stato salvato nella cartella: ")
@@ -102,9 +103,8 @@ void TestArchivio::cancelled()
     TQxScriptedInteraction ui;
     ui.Answer("folder", QString());
     TDokArchivio::CreaArchivio(ui, tipo, files, "XXIC00000X", "201609301230");
-    QCOMPARE(ui.Messages(), QStringList({"Esportazione non conclusa correttamente: \r\n File non salvato. "
-                                         "Riefettuare l'esportazione."}));
-    QCOMPARE(ui.AskedQuestions().last().Details.value("type").toString(), QString("Errore"));
+    // The operator's own cancel is no error: the caller reports it once, as every cancel.
+    QCOMPARE(ui.Messages(), QStringList());
     QVERIFY(!QFile::exists(files[0]));
     QVERIFY(!QFile::exists(files[1]));
 }
@@ -120,7 +120,7 @@ void TestArchivio::scrutiniFileMovedReplacingOld()
     TQxScriptedInteraction ui;
     ui.Answer("folder", dir.filePath("scelta"));
     TDokArchivio::CreaArchivio(ui, 2, {file}, "XXIC00000X", "201609301230");
-    QCOMPARE(ui.AskedQuestions().first().Text, QString("Nome file:\r\nSCRUTINI.TXT"));
+    QCOMPARE(ui.AskedQuestions().first().Text, QString("Scegliere la cartella in cui salvare SCRUTINI.TXT"));
     QCOMPARE(leggi(dir.filePath("scelta/SCRUTINI.TXT")), QByteArray("nuovo|\r\n"));
     QVERIFY(!QFile::exists(file));
     const QString cartella = QDir::toNativeSeparators(dir.filePath("scelta"));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -97,6 +98,29 @@ private slots:
         QCOMPARE(w.Classi(), QStringLiteral("1, 6, 7"));
     }
 
+    // Return goes on once OK is enabled and never cancels; the actions are
+    // reached with Tab.
+    void selezioneClassiInvio()
+    {
+        TfmDokSelClassi w(m_db);
+        w.CodMecc = QStringLiteral("XXPS00000X");
+        w.AnnoScolastico = QStringLiteral("2016/2017");
+        w.TipoScuola = QStringLiteral("SS");
+        w.IdSessione = 10;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.buCancel->isDefault() && !w.buCancel->autoDefault());
+        QTest::keyClick(&w, Qt::Key_Return); // OK disabled: nothing happens
+        QVERIFY(w.isVisible());
+        for (QAction *a : {w.acTutti, w.acNessuno, w.acInverti})
+            QVERIFY(w.tbAzioni->widgetForAction(a)->focusPolicy() & Qt::TabFocus);
+        w.acTutti->trigger();
+        QVERIFY(w.buOk->isDefault());
+        QTest::keyClick(&w, Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.Classi(), QStringLiteral("1, 2, 6, 7"));
+    }
+
     // No class to offer: only Cancel is left.
     void selezioneClassiVuota()
     {
@@ -135,6 +159,44 @@ private slots:
 
         quandoAperta<TfmDokMapTipRel>([](TfmDokMapTipRel *w) { QTest::mouseClick(w->Button2, Qt::LeftButton); });
         QVERIFY(!TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}}).isValid());
+    }
+
+    // The other answers: "not again" offered only after a cancel of the grade,
+    // "Interrompi esportazione" always; Return is OK, Esc the cancel.
+    void votoReligioneRisposte_data()
+    {
+        QTest::addColumn<bool>("giaAnnullato");
+        QTest::addColumn<QString>("azione"); // the button pressed, or a key
+        QTest::addColumn<QVariant>("risposta");
+        const auto mappa = [](const char *a) {
+            return QVariant(QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(a)}});
+        };
+        QTest::newRow("interrompi") << false << "buInterrompi" << mappa(TDokDomande::kVotoReligioneInterrompi);
+        QTest::newRow("non chiedere") << true << "buNonChiedere" << mappa(TDokDomande::kVotoReligioneNonChiedere);
+        QTest::newRow("invio") << false << "Return" << QVariant(QStringLiteral("Ottimo"));
+        QTest::newRow("esc") << true << "Escape" << QVariant();
+    }
+    void votoReligioneRisposte()
+    {
+        QFETCH(bool, giaAnnullato);
+        QFETCH(QString, azione);
+        QFETCH(QVariant, risposta);
+        bool offerto = !giaAnnullato;
+        quandoAperta<TfmDokMapTipRel>([&](TfmDokMapTipRel *w) {
+            offerto = w->buNonChiedere->isVisible();
+            QVERIFY(w->buInterrompi->isVisible());
+            QVERIFY(w->Button1->isDefault() && !w->Button2->autoDefault());
+            if (azione == QLatin1String("Return")) {
+                w->cbRel->setCurrentIndex(6);
+                QTest::keyClick(w, Qt::Key_Return);
+            } else if (azione == QLatin1String("Escape")) {
+                QTest::keyClick(w, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(w->findChild<QPushButton *>(azione), Qt::LeftButton);
+            }
+        });
+        QCOMPARE(TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}, {"GiaAnnullato", giaAnnullato}}), risposta);
+        QCOMPARE(offerto, giaAnnullato);
     }
 
     void paginaEsiti()

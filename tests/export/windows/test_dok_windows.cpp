@@ -99,12 +99,19 @@ private slots:
         QFETCH(bool, continua);
         TQxScriptedInteraction interazione;
         quandoAperta<TfmDatiNonImportati>([azione](TfmDatiNonImportati *w) {
+            // Why it opened stands in the window itself, not in an error before it.
+            QVERIFY(w->laMessaggio->isVisible());
+            QVERIFY(w->laMessaggio->text().startsWith(QStringLiteral("Esportazione non conclusa correttamente:")));
+            QVERIFY(!w->laMessaggio->text().contains(QLatin1Char('\r')));
             if (azione == "close")
                 w->close();
             else
                 w->findChild<QPushButton *>(azione)->click();
         });
-        QCOMPARE(TfmDatiNonImportati::Ask(interazione, nullptr, dettagliLog()), QVariant(continua));
+        QVariantMap dettagli = dettagliLog();
+        dettagli.insert(QStringLiteral("Messaggio"),
+                        QStringLiteral("Esportazione non conclusa correttamente: \r\r\n Alcuni campi obbligatori"));
+        QCOMPARE(TfmDatiNonImportati::Ask(interazione, nullptr, dettagli), QVariant(continua));
         QVERIFY(interazione.AskedQuestions().isEmpty());
     }
 
