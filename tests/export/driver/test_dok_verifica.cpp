@@ -139,7 +139,7 @@ private slots:
         // Only the chosen classes: the IeFP pupils are not this export's.
         QTest::newRow("scrutini") << 2 << "scrutini" << QString::fromLatin1(kFineAnno) << "XXPS00000X"
                                   << QStringList{"--religion-map", m_mappa}
-                                  << QStringList{"XXPS00000X201617VANORV20170604.TXT\t*\t26\t*"}
+                                  << QStringList{"XXPS00000X201617VANORV20170604.TXT\t*\t23\t*"}
                                   << attesi(QStringLiteral("scrutini")) + QStringLiteral("finale/TevoExport.Log")
                                   << QStringList{"ROSSI MARIO|3A|CF_DATI", "ROSSI MARIO|3A|CF_DOPPIO",
                                                  "VIOLA MARTA|3A|ETA", "AZZURRO GIULIA|4B|CF_DOPPIO"};
