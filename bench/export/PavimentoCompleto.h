@@ -6,7 +6,7 @@
 // and school type, the flows' queries and the summary. What the run does on top
 // of it (records, checks of the rows, files, archive) is what the ratio shows.
 //
-// A benchmark's main hands its command line to PavimentoCompletoRichiesto first:
+// A benchmark's main hands its command line to PavimentoRichiesto first:
 //   <bench> --full-floor DB KIND SITE YEAR [SESSION CLASSES]   (kind 2: both)
 //   <bench> --window-floor DB YEAR                              (the window's start)
 
