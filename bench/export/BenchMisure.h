@@ -30,8 +30,10 @@ struct Misura
     int uscita = -1;
 };
 
-// Runs the program and waits for it, with its peak resident memory.
-inline Misura esegui(const QString &programma, const QStringList &argomenti, const QString &tmp)
+// Runs the program and waits for it, with its peak resident memory; Ambiente
+// holds more NAME=VALUE settings for it.
+inline Misura esegui(const QString &programma, const QStringList &argomenti, const QString &tmp,
+                     const QStringList &Ambiente = {})
 {
     std::vector<QByteArray> a{QFile::encodeName(programma)};
     for (const QString &s : argomenti)
@@ -41,12 +43,17 @@ inline Misura esegui(const QString &programma, const QStringList &argomenti, con
         argv.push_back(s.data());
     argv.push_back(nullptr);
     const QByteArray tmpdir = QFile::encodeName(tmp);
+    std::vector<QByteArray> ambiente;
+    for (const QString &s : Ambiente)
+        ambiente.push_back(s.toLocal8Bit());
 
     QElapsedTimer t;
     t.start();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("TMPDIR", tmpdir.constData(), 1);
+        for (QByteArray &s : ambiente)
+            putenv(s.data());
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
             _exit(127);
         execv(argv[0], argv.data());
@@ -95,4 +102,27 @@ inline void riga(const char *nome, int alunni, double valore, const char *unita)
 {
     std::printf("%-28s pupils=%-6d %.3f %s\n", nome, alunni, valore, unita);
     std::fflush(stdout);
+}
+
+// A line that other scripts read: name, pupils=N and "value unit", separated by tabs.
+inline void rigaTab(const char *nome, int alunni, double valore, const char *unita)
+{
+    std::printf("%s\tpupils=%d\t%.3f %s\n", nome, alunni, valore, unita);
+    std::fflush(stdout);
+}
+
+// The best of Volte timed runs of F, after one that warms the caches.
+template <typename F> double migliore(int Volte, F &&f)
+{
+    f();
+    double meglio = 0;
+    for (int i = 0; i < Volte; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (i == 0 || s < meglio)
+            meglio = s;
+    }
+    return meglio;
 }

@@ -1,10 +1,15 @@
 // The start-of-year export against its floor: for demo institutes of 2 000 and
 // 20 000 pupils, the wall time of "Dok --batch", the time to fetch the rows of the
 // three flow queries alone (same SQL, same database), and the export's peak
-// resident memory. One line per figure on stdout.
+// resident memory. Beside them, the whole run against its full floor (a fresh
+// process that attaches and fetches every row of every statement of the run),
+// the site list's query against the one that reads every situation of the year,
+// and the window's start against the attach and reads it needs. One line per
+// figure on stdout; the tab-separated ones are read by other scripts.
 //
 //   bench_export [--dok PATH] [--work DIR] [--pupils N[,N...]]
 #include "BenchMisure.h"
+#include "PavimentoCompleto.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
@@ -27,7 +32,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -60,11 +67,20 @@ double flussi(const QSqlDatabase &db)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The site list of the export's kind, every row read: the seconds of the best of five.
+double listaSedi(const QSqlDatabase &db, const QString &sql)
+{
+    return migliore(5, [&] { PavimentoPieno::Preleva(db, sql, {{QStringLiteral("DSTART"), QDate(2016, 9, 1)}}); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (const std::optional<int> floor = PavimentoPieno::PavimentoRichiesto(app.arguments()))
+        return *floor;
+    const QString finestra = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_finestra");
     QString dok = QCoreApplication::applicationDirPath() + QStringLiteral("/Dok");
     QString lavoro;
     QList<int> dimensioni{2000, 20000};
@@ -98,32 +114,63 @@ int main(int argc, char *argv[])
             // Warm the file cache the same way for both measures.
             double piano = 0;
             double soloFlussi = 0;
+            double sedi = 0, sediTesto = 0;
             {
                 QSqlDatabase conn = schooldb::openSchoolDatabase(QStringLiteral("bench"), db);
                 pavimento(conn, 5, QStringLiteral("XXIC00000X"), QStringLiteral("2016/2017"));
                 piano = pavimento(conn, 5, QStringLiteral("XXIC00000X"), QStringLiteral("2016/2017"));
                 soloFlussi = flussi(conn);
+                sedi = listaSedi(conn, TDokDriver::SqlSedi(0));
+                sediTesto = listaSedi(conn, TDokDriver::SqlSediDalleSituazioni(0));
                 conn.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("bench"));
 
-            const Misura m = esegui(dok,
-                                    {"--batch", "--database", db, "--user", "SYSDBA", "--year", "2016/2017",
-                                     "--kind", "0", "--site", "XXIC00000X", "--output", uscita, "--on-rejected",
-                                     "continue"},
-                                    tmp);
-            if (m.uscita != 0)
-                throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(m.uscita));
+            // Each process twice, the better run counting: the machine may be shared.
+            Misura m;
+            double pienoPiano = 0, avvio = 0, avvioPiano = 0;
+            for (int volta = 0; volta < 2; ++volta) {
+                const Misura corsa = esegui(dok,
+                                            {"--batch", "--database", db, "--user", "SYSDBA", "--year", "2016/2017",
+                                             "--kind", "0", "--site", "XXIC00000X", "--output", uscita,
+                                             "--on-rejected", "continue"},
+                                            tmp);
+                if (corsa.uscita != 0)
+                    throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(corsa.uscita));
+                if (volta == 0 || corsa.secondi < m.secondi)
+                    m = corsa;
+                const double p = PavimentoPieno::PavimentoCompleto(tmp, db, 0, QStringLiteral("XXIC00000X"),
+                                                              QStringLiteral("2016/2017"));
+                pienoPiano = volta == 0 ? p : std::min(pienoPiano, p);
+
+                const Misura f = esegui(finestra, {db}, tmp, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+                if (f.uscita != 0)
+                    throw std::runtime_error("the window start ended with exit code " + std::to_string(f.uscita));
+                avvio = volta == 0 ? f.secondi : std::min(avvio, f.secondi);
+                const Misura fp = esegui(QCoreApplication::applicationFilePath(),
+                                         {"--window-floor", db, "2016/2017"}, tmp);
+                if (fp.uscita != 0)
+                    throw std::runtime_error("the window floor ended with exit code " + std::to_string(fp.uscita));
+                avvioPiano = volta == 0 ? fp.secondi : std::min(avvioPiano, fp.secondi);
+            }
             riga("export_wall_s", alunni, m.secondi, "s");
             riga("floor_fetch_s", alunni, piano, "s");
             riga("export_over_floor", alunni, m.secondi / piano, "x (goal <= 1.3)");
             riga("flows_in_process_s", alunni, soloFlussi, "s");
             riga("flows_over_floor", alunni, soloFlussi / piano, "x");
-            riga("export_peak_rss_mb", alunni, double(m.piccoKb) / 1024.0, "MB (goal <= 300 at 20000)");
+            riga("export_peak_rss_mb", alunni, double(m.piccoKb) / 1024.0, "MB (goal <= 150 at 20000)");
+            riga("full_floor_s", alunni, pienoPiano, "s (fresh process: attach and every statement of the run)");
+            rigaTab("whole_over_full_floor", alunni, m.secondi / pienoPiano, "x");
+            rigaTab("site_list_s", alunni, sedi, "s");
+            rigaTab("site_list_text_query_s", alunni, sediTesto, "s");
+            riga("site_list_over_text_query", alunni, sedi / sediTesto, "x (goal <= 0.1)");
+            riga("window_start_s", alunni, avvio, "s");
+            riga("window_floor_s", alunni, avvioPiano, "s (fresh process: attach, years, sites, option)");
+            rigaTab("window_start_over_floor", alunni, avvio / avvioPiano, "x");
             tempi << m.secondi;
         }
         if (tempi.size() >= 2)
-            riga("scaling_last_over_first", dimensioni.last(), tempi.last() / tempi.first(), "x (goal <= 11)");
+            riga("scaling_last_over_first", dimensioni.last(), tempi.last() / tempi.first(), "x (goal <= 10.5)");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_export: %s\n", e.what());
         return 1;

@@ -2,14 +2,16 @@
 // site XXAA00000X has about 2 000 pupils, the wall time of "Dok --batch --kind 1",
 // the time to fetch the rows of the six flow queries alone (same SQL, same
 // database), the six builders alone in this process, and the export's peak
-// resident memory. One line per figure on stdout; "pupils" is the number of
-// pupil records of the site.
+// resident memory; beside them, the whole run against its full floor (a fresh
+// process that attaches and fetches every row of every statement of the run).
+// One line per figure on stdout; "pupils" is the number of pupil records of the site.
 //
 //   bench_infanzia [--dok PATH] [--work DIR] [--institute N]
 //
 // --institute is the size of the whole demo institute (default 16 700, of which
 // about 12 % are pre-primary pupils).
 #include "BenchMisure.h"
+#include "PavimentoCompleto.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
@@ -21,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -59,6 +63,8 @@ std::pair<double, int> flussi(const QSqlDatabase &db)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (const std::optional<int> floor = PavimentoPieno::PavimentoRichiesto(app.arguments()))
+        return *floor;
     QString dok = QCoreApplication::applicationDirPath() + QStringLiteral("/Dok");
     QString lavoro;
     int istituto = 16700;
@@ -117,6 +123,9 @@ int main(int argc, char *argv[])
         riga("flows_over_floor", alunni, soloFlussi.first / piano, "x");
         riga("startup_and_site_list_s", alunni, avvio.secondi, "s");
         riga("infanzia_peak_rss_mb", alunni, double(m.piccoKb) / 1024.0, "MB");
+        const double pieno = PavimentoPieno::PavimentoCompleto(tmp, db, 1, kSede, kAnno);
+        riga("full_floor_s", alunni, pieno, "s (fresh process: attach and every statement of the run)");
+        rigaTab("whole_over_full_floor", alunni, m.secondi / pieno, "x");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_infanzia: %s\n", e.what());
         return 1;

@@ -4,10 +4,13 @@
 // --kind 2", the time to fetch every row and column of its query alone (same
 // SQL, same database, same run: warm in this process, and in a fresh process
 // started and attached like Dok), the flow alone in process and the export's
-// peak resident memory. One line per figure.
+// peak resident memory; beside them, the whole run against its full floor (a
+// fresh process that attaches and fetches every row of every statement of the
+// run). One line per figure.
 //
 //   bench_scrutini [--dok PATH] [--work DIR] [--pupils N]
 #include "BenchMisure.h"
+#include "PavimentoCompleto.h"
 #include "SchoolDatabase.h"
 #include "TDokContesto.h"
 #include "TDokDomande.h"
@@ -33,6 +36,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -241,6 +245,8 @@ int main(int argc, char *argv[])
     QString lavoro;
     int alunni = 2000;
     const QStringList args = app.arguments();
+    if (const std::optional<int> floor = PavimentoPieno::PavimentoRichiesto(args))
+        return *floor;
     // The floor in a process of its own, started and attached like Dok:
     // bench_scrutini --solo-pavimento DB CLASSES
     if (args.size() == 4 && args[1] == QLatin1String("--solo-pavimento")) {
@@ -310,6 +316,9 @@ int main(int argc, char *argv[])
         riga("flow_in_process_s", alunni, soloFlusso, "s");
         riga("flow_over_floor", alunni, soloFlusso / piano, "x");
         riga("export_peak_rss_mb", alunni, double(m.piccoKb) / 1024.0, "MB");
+        const double pieno = PavimentoPieno::PavimentoCompleto(tmp, db, 2, kSede, kAnno, kSessione, classi);
+        riga("full_floor_s", alunni, pieno, "s (fresh process: attach and every statement of the run)");
+        rigaTab("whole_over_full_floor", alunni, m.secondi / pieno, "x");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_scrutini: %s\n", e.what());
         return 1;

@@ -28,12 +28,44 @@ namespace {
 const QString kSqlAnni = QStringLiteral(
     "SELECT DISTINCT VAns.iAnsId, VAns.sAnsAnnoDesc  FROM VAns_AnniScolast VAns ORDER BY VAns.iAnsValore");
 
+// The sites of the list: those with a situation of the year in a day-time class.
+// Asked from the sites, each answered by the first such situation found, and not
+// by reading every situation of the year in the institute. Most sites have their
+// situations in classes of the same year: that look-up comes first and reads the
+// site's classes, one plan each and one situation each. The second one, which
+// alone gives the same answer, is only needed for a site the first left out; it
+// starts from the year's situations, so an empty year costs nothing either. The
+// "+ 0" keep Firebird from combining the situations' index on the year, which
+// covers nearly every row of the year, with the index it must follow.
 const QString kSqlSedi = QStringLiteral(
+    "SELECT DISTINCT vsed.SSEDMECCOD AS SSEDINFCODMECC, vsed.SSEDNOMLDESC AS SSEDINFLDESC, vsed.ISEDID "
+    "FROM VSED_SEDI vsed WHERE 1 = 1%1 AND (EXISTS (SELECT 1 FROM TCLS_CLASSI cls "
+    "INNER JOIN TCLSPST cp ON cp.ICLSID = cls.ICLSID "
+    "INNER JOIN TSIT_SITUAZIONI sit ON sit.ICLSPSTID = cp.ICLSPSTID "
+    "WHERE cls.IDWGSEDID = vsed.IDWGSEDID AND cls.DSTART + 0 = :DSTART AND sit.DSTART + 0 = :DSTART "
+    "AND COALESCE(cls.LCLSSERALE,0) = 0) "
+    "OR EXISTS (SELECT 1 FROM TSIT_SITUAZIONI sit INNER JOIN TCLSPST cp ON cp.ICLSPSTID = sit.ICLSPSTID "
+    "INNER JOIN TCLS_CLASSI cls ON cls.ICLSID = cp.ICLSID "
+    "WHERE sit.DSTART = :DSTART AND cls.IDWGSEDID + 0 = vsed.IDWGSEDID AND COALESCE(cls.LCLSSERALE,0) = 0))");
+
+// The same list as read from every situation of the year, joined up to its site.
+const QString kSqlSediDalleSituazioni = QStringLiteral(
     "SELECT DISTINCT vsed.SSEDMECCOD AS SSEDINFCODMECC, vsed.SSEDNOMLDESC AS SSEDINFLDESC, vsed.ISEDID "
     "FROM TSIT_SITUAZIONI sit INNER JOIN TCLSPST cp ON cp.ICLSPSTID = sit.ICLSPSTID "
     "INNER JOIN TCLS_CLASSI cls ON cls.ICLSID = cp.ICLSID "
     "INNER JOIN VSED_SEDI vsed ON vsed.IDWGSEDID = cls.IDWGSEDID "
     "WHERE sit.DSTART = :DSTART AND COALESCE(cls.LCLSSERALE,0) = 0");
+
+// The kind's filter on the site's school order: appended to the query that reads
+// the situations, and asked first in the other, before any situation is looked up.
+QString filtroTipo(int Tipo)
+{
+    if (Tipo == 0)
+        return QStringLiteral(" AND UPPER(substring(VSED.ssedmeccod from 3 for 2)) NOT IN ('AA', '1A')");
+    if (Tipo == 1)
+        return QStringLiteral(" AND UPPER(substring(VSED.ssedmeccod from 3 for 2)) IN ('AA', '1A')");
+    return QString();
+}
 
 const QString kSqlParamInd = QStringLiteral(
     "SELECT IPRMVAL FROM TPRM_PARAM WHERE IPRMID = 4100 AND SPRMPROG = 'kbd' and SPRMCOD = 'bUseIdSidiInd' ");
@@ -66,19 +98,24 @@ QList<TQxEnumItem> TDokDriver::CaricaAnni() const
     return LoadEnumValues(Contesto.Db, kSqlAnni);
 }
 
+QString TDokDriver::SqlSedi(int Tipo)
+{
+    return kSqlSedi.arg(filtroTipo(Tipo));
+}
+
+QString TDokDriver::SqlSediDalleSituazioni(int Tipo)
+{
+    return kSqlSediDalleSituazioni + filtroTipo(Tipo);
+}
+
 QList<TDokVoceSede> TDokDriver::CaricaSedi(const QString &AnnoInizio, int Tipo) const
 {
-    QString sql = kSqlSedi;
-    if (Tipo == 0)
-        sql += QStringLiteral(" AND UPPER(substring(VSED.ssedmeccod from 3 for 2)) NOT IN ('AA', '1A')");
-    else if (Tipo == 1)
-        sql += QStringLiteral(" AND UPPER(substring(VSED.ssedmeccod from 3 for 2)) IN ('AA', '1A')");
     bool ok = false;
     const int anno = AnnoInizio.toInt(&ok);
     QList<TDokVoceSede> sedi;
     if (!ok)
         return sedi; // no year chosen: no site
-    QSqlQuery q = TDokSql::Esegui(Contesto.Db, sql, {{QStringLiteral(":DSTART"), QDate(anno, 9, 1)}});
+    QSqlQuery q = TDokSql::Esegui(Contesto.Db, SqlSedi(Tipo), {{QStringLiteral(":DSTART"), QDate(anno, 9, 1)}});
     while (q.next())
         sedi.append({q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString(), q.value(2).toInt()});
     return sedi;

@@ -57,7 +57,14 @@ public:
     // The main window's first steps, shared with batch mode.
     // The school years: each label (Text) with its database id (Id).
     QList<TQxEnumItem> CaricaAnni() const;
+    // The sites with situations in day-time classes of the year that starts on
+    // 1 September of AnnoInizio, of the kind's school orders (kinds 0 and 1).
     QList<TDokVoceSede> CaricaSedi(const QString &AnnoInizio, int Tipo) const;
+    // Its query (parameter :DSTART), and the same list read from every situation
+    // of the year: slower on a large institute, kept to measure and check the
+    // first against.
+    static QString SqlSedi(int Tipo);
+    static QString SqlSediDalleSituazioni(int Tipo);
     static QString AnnoPredefinito(const QDate &Oggi);
     bool CaricaParamInd() const;
     void SalvaParamInd(bool Attivo);

@@ -558,6 +558,9 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     mostraRiepilogo(Ctx, righe, alunniDistinti(righe, 0), alunniDistinti(righe, 1), nonFrequentanti);
 }
 
+const QString TDokFlussiScrutini::SqlSituazioniVotoNegativo = kSqlSituazioniVotoNegativo;
+const QString TDokFlussiScrutini::SqlNonFrequentantiClassi = kSqlNonFrequentantiClassi;
+
 const QString TDokFlussiScrutini::SqlEsitiFinali = QStringLiteral(
     "SELECT DISTINCT ana.SANACOGNOME, ana.SANANOME, cls.SCLSDESC, sit.ISITID, "
     "COALESCE(sit.IPOSFINID_SOSP, 0) AS IPOSFINID_SOSP, sed.SSEDMECCOD AS COD_MECC, ans.IANSVALORE AS ANNO_SCOL, "

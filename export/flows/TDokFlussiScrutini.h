@@ -22,6 +22,11 @@ public:
     // PreparaQuery.
     static QString SqlScrutini(const QString &TipoScuola, bool Differita);
     static const QString SqlEsitiFinali;
+    // The other reads of a scrutini run, with "/*FLT_CLS*/": the situations with
+    // an insufficient vote in the session (:IANSSESDWGID) and the count of the
+    // chosen classes' pupils who do not attend.
+    static const QString SqlSituazioniVotoNegativo;
+    static const QString SqlNonFrequentantiClassi;
 
     // Ctx.FiltroClassi holds the chosen classes, TipoScuola the site's stored
     // type code. Throws, before any statement, when the type is neither "MM" nor "SS".
