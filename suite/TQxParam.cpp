@@ -1,5 +1,7 @@
 #include "TQxParam.h"
 
+#include <CartellaPrivata.h>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -35,7 +37,10 @@ void TQxParam::SetMainDir(const QString &folder)
     configuredMainDir() = folder;
 }
 
+// The user's private folder inside the system temporary folder (0700, the
+// user's own, never a link), with a trailing separator; std::runtime_error
+// when none can be made.
 QString TQxParam::TempDir()
 {
-    return withSeparator(QDir::tempPath());
+    return sidi::CartellaTemporaneaPrivata();
 }

@@ -3,11 +3,14 @@
 #include "TNefConfig.h"
 #include "TNefFilePrivato.h"
 
+#include <CartellaPrivata.h>
 #include <Record.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <exception>
 
 TNefLog::TNefLog() = default;
 
@@ -16,15 +19,24 @@ TNefLog::~TNefLog()
     Close();
 }
 
+// The user's private folder inside the system temporary folder, ending with a
+// separator; std::runtime_error when none can be made.
 QString TNefLog::GetTempPath()
 {
-    return QDir::tempPath() + QLatin1Char('/');
+    // Logs and dumps hold pupils' data: a folder no other user can read or
+    // plant files in.
+    return sidi::CartellaTemporaneaPrivata();
 }
 
 void TNefLog::ScriviStart(const QString &UnNomeFile)
 {
     Close();
-    FDir = GetTempPath();
+    // A log that has nowhere private to go stays silent for this call.
+    try {
+        FDir = GetTempPath();
+    } catch (const std::exception &) {
+        return;
+    }
     FNomeFile = FDir + UnNomeFile;
     LogWrites = 0;
     FLogFile.setFileName(FNomeFile);
