@@ -10,6 +10,7 @@
 #include <TQxConsole.h>
 #include <TQxParam.h>
 #include <TQxRigaComando.h>
+#include <CredenzialiDatabase.h>
 #include <TQxSQLConnection.h>
 
 #include <QCommandLineParser>
@@ -56,6 +57,8 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         return errore;
     o.Database = p.value(QStringLiteral("database"));
     o.Utente = p.value(QStringLiteral("user"));
+    if (const QString lungo = schooldb::credentialProblem(o.Utente, QString()); !lungo.isEmpty())
+        return lungo;
     o.Anno = p.value(QStringLiteral("year")).trimmed();
     static const QRegularExpression anno(QStringLiteral("^\\d{4}/\\d{4}$"));
     if (!anno.match(o.Anno).hasMatch())
@@ -98,7 +101,20 @@ void selezionaTutto(dataset::Table &t, bool valore)
 
 bool Richiesto(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--batch"));
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"));
+}
+
+bool AiutoRichiesto(const QStringList &arguments)
+{
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"));
+}
+
+QString TestoAiuto()
+{
+    return QStringLiteral("Zup: aggiorna l'anagrafe degli alunni con i dati certificati da SIDI.\n"
+                          "Con le finestre: Zup [--main-dir DIR] [--sidi-config FILE]\n"
+                          "Senza finestre, per gli script:\n")
+           + QString::fromUtf8(kTestoUso);
 }
 
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
