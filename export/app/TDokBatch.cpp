@@ -123,7 +123,9 @@ QString CartellaCreabile(const QString &Cartella)
         return QStringLiteral("Impossibile creare la cartella %1: %2 non è una cartella. Indicare un'altra "
                               "cartella.")
             .arg(Cartella, info.absoluteFilePath());
-    if (!info.isWritable())
+    // A folder that exists is used as it is (the step that writes into it
+    // reports what fails); one to be made needs a parent that takes it.
+    if (info.absoluteFilePath() != QDir(Cartella).absolutePath() && !info.isWritable())
         return QStringLiteral("Impossibile creare la cartella %1: permesso negato in %2. Indicare un'altra "
                               "cartella.")
             .arg(Cartella, info.absoluteFilePath());
