@@ -43,6 +43,7 @@ QTcpServer &server()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     server();
     return 0;
 }
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     g_risposta = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
     sidi::HttpTransport transport;
-    transport.setReceiveTimeout(2000);
+    // The server closes after the bytes: only an answer that waits on a
+    // further one (100 Continue, say) runs into the time-out.
+    transport.setReceiveTimeout(300);
     transport.setProxy(QString());
     sidi::HttpHeaders headers;
     headers.add("SOAPAction", "\"\"");
