@@ -37,9 +37,6 @@ void TQxParam::SetMainDir(const QString &folder)
     configuredMainDir() = folder;
 }
 
-// The user's private folder inside the system temporary folder (0700, the
-// user's own, never a link), with a trailing separator; std::runtime_error
-// when none can be made.
 QString TQxParam::TempDir()
 {
     return sidi::CartellaTemporaneaPrivata();

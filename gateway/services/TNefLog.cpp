@@ -19,8 +19,6 @@ TNefLog::~TNefLog()
     Close();
 }
 
-// The user's private folder inside the system temporary folder, ending with a
-// separator; std::runtime_error when none can be made.
 QString TNefLog::GetTempPath()
 {
     // Logs and dumps hold pupils' data: a folder no other user can read or
