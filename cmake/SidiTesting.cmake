@@ -43,6 +43,8 @@ function(sidi_add_fuzz)
               -max_len=65536 -timeout=10 -print_final_stats=0
               ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_new ${F_CORPUS})
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_new)
+    # scripts/fuzz finds the harness's seeds here for a longer run.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.corpus "${F_CORPUS}\n")
   else()
     target_sources(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})

@@ -1,4 +1,5 @@
 #include "FirebirdDatabase.h"
+#include "CredenzialiDatabase.h"
 
 #include "Fail.h"
 
@@ -32,6 +33,20 @@ QString quoted(const QString &text)
 }
 
 } // namespace
+
+QString credentialProblem(const QString &user, const QString &password)
+{
+    if (user.toUtf8().size() > kMaxCredentialBytes)
+        return QStringLiteral("Il nome utente del database è troppo lungo (%1 byte, al massimo %2): "
+                              "indicare un utente valido.")
+            .arg(user.toUtf8().size())
+            .arg(kMaxCredentialBytes);
+    if (password.toUtf8().size() > kMaxCredentialBytes)
+        return QStringLiteral("La password del database è troppo lunga (più di %1 byte): indicare la password "
+                              "corretta.")
+            .arg(kMaxCredentialBytes);
+    return QString();
+}
 
 bool isServerDatabase(const QString &database)
 {
@@ -69,9 +84,16 @@ namespace {
 bool tryAttach(const QString &database, const QString &user, const QString &password, const QByteArray &extra,
                isc_db_handle &db, ISC_STATUS *status)
 {
+    const QString problem = credentialProblem(user, password);
+    if (!problem.isEmpty())
+        fail(problem);
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
+    // Each item's length is one byte: a longer value would run into the next
+    // items, so it is refused above rather than cut here.
     const auto add = [&dpb](char item, const QByteArray &value) {
+        if (value.size() > kMaxCredentialBytes)
+            fail(QStringLiteral("Valore troppo lungo per il blocco di connessione al database."));
         dpb.append(item);
         dpb.append(char(value.size()));
         dpb.append(value);
@@ -98,6 +120,9 @@ isc_db_handle attach(const QString &database, const QString &user, const QString
 
 QString openProblem(const QString &database, const QString &user, const QString &password)
 {
+    const QString problem = credentialProblem(user, password);
+    if (!problem.isEmpty())
+        return problem;
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (tryAttach(database, user, password, QByteArray(), db, status)) {
@@ -120,8 +145,23 @@ QString openProblem(const QString &database, const QString &user, const QString 
     case isc_bad_db_format:
         return QStringLiteral("%1 non è un database Firebird.").arg(database);
     default:
-        return QStringLiteral("Accesso al database %1 non riuscito.\r\n%2").arg(database, statusText(status));
+        break;
     }
+    // The engine's own text is English: an Italian sentence first, what to do,
+    // then the engine's words as detail.
+    const QString engine = statusText(status);
+    if (engine.contains(QLatin1String("no permission for read-write access"), Qt::CaseInsensitive)
+        || engine.contains(QLatin1String("no permission for"), Qt::CaseInsensitive))
+        return QStringLiteral("Il database %1 non si può aprire in lettura e scrittura: controllare i permessi del "
+                              "file e della sua cartella.\r\nDettaglio: %2")
+            .arg(database, engine);
+    if (engine.contains(QLatin1String("crypt plugin"), Qt::CaseInsensitive))
+        return QStringLiteral("Il database %1 è cifrato e su questo computer manca il modulo per decifrarlo: "
+                              "rivolgersi all'amministratore del database.\r\nDettaglio: %2")
+            .arg(database, engine);
+    return QStringLiteral("Accesso al database %1 non riuscito: controllare il percorso, l'utente e la password."
+                          "\r\nDettaglio: %2")
+        .arg(database, engine);
 }
 
 void setForcedWrites(const QString &database, bool on, const QString &user, const QString &password)
@@ -144,6 +184,10 @@ void dropDatabase(const QString &database, const QString &user, const QString &p
 QSqlDatabase addConnection(const QString &connectionName, const QString &database,
                            const QString &user, const QString &password)
 {
+    // The driver writes each item's length into one byte of the connection block.
+    const QString problem = credentialProblem(user, password);
+    if (!problem.isEmpty())
+        fail(problem);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     if (!db.isValid())
         fail(QStringLiteral("Il driver del database Firebird (QIBASE) non è installato."));

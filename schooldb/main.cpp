@@ -5,6 +5,7 @@
 // Exit status: 0 done, 1 failed (message on stderr), 64 bad command line.
 
 #include "DemoData.h"
+#include "CredenzialiDatabase.h"
 #include "SchoolDatabase.h"
 #include "SchooldbAiuto.h"
 
@@ -105,6 +106,14 @@ int main(int argc, char *argv[])
         password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     } else if (schooldb::isServerDatabase(path)) {
         return usageError(parser, QStringLiteral("Un database su server richiede --password-file."));
+    }
+    // A name too long for the engine is a bad command line; a password read
+    // from a file is an error of that file.
+    if (const QString lungo = schooldb::credentialProblem(user, QString()); !lungo.isEmpty())
+        return usageError(parser, lungo);
+    if (const QString lunga = schooldb::credentialProblem(QString(), password); !lunga.isEmpty()) {
+        QTextStream(stderr) << lunga << '\n';
+        return kExitError;
     }
 
     try {

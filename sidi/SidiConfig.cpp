@@ -9,6 +9,11 @@
 
 #include <optional>
 
+namespace {
+// The longest receive time-out whose milliseconds a 32-bit integer holds.
+constexpr int kMaxTimeoutSecondi = 2000000;
+} // namespace
+
 namespace sidi {
 
 namespace {
@@ -83,9 +88,11 @@ SidiConfig SidiConfig::fromFile(const QString &path)
     const QString produzione = ini.value(QStringLiteral("Produzione")).toString().trimmed();
     const QString test = ini.value(QStringLiteral("Test")).toString().trimmed();
     const QString caFile = ini.value(QStringLiteral("CaFile")).toString().trimmed();
-    const int timeout = ini.value(QStringLiteral("TimeoutRicezione"), 0).toInt();
+    bool numero = false;
+    const int timeout = ini.value(QStringLiteral("TimeoutRicezione")).toString().trimmed().toInt(&numero);
     ini.endGroup();
-    if (timeout > 0)
+    // Beyond what milliseconds in 32 bits can hold, each client's default stands.
+    if (numero && timeout > 0 && timeout <= kMaxTimeoutSecondi)
         c.m_receiveTimeout = timeout * 1000;
     if (!produzione.isEmpty())
         c.setProduzione(produzione);

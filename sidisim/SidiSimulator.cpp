@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QSslCertificateExtension>
 #include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
@@ -113,6 +114,41 @@ void SidiSimulator::addHandler(std::unique_ptr<SimPortHandler> handler)
     m_handlers.push_back(std::move(handler));
 }
 
+namespace {
+
+// True when the PEM file's certificate may sign others (CA:TRUE).
+bool isCaCertificate(const QString &certFile)
+{
+    QFile f(certFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QSslCertificate cert(f.readAll(), QSsl::Pem);
+    for (const QSslCertificateExtension &e : cert.extensions())
+        if (e.oid() == QLatin1String("2.5.29.19"))
+            return e.value().toMap().value(QStringLiteral("ca")).toBool();
+    return false;
+}
+
+// A request header line as the log shows it: credentials masked.
+QString maskedHeaderLine(const QString &line)
+{
+    // Credentials are shown as the login dialogs show a password: asterisks,
+    // after the scheme ("Basic"), so that the log still says which was sent.
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return line;
+    const QString name = line.left(colon).trimmed();
+    if (name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) != 0
+        && name.compare(QLatin1String("Proxy-Authorization"), Qt::CaseInsensitive) != 0)
+        return line;
+    const QString value = line.mid(colon + 1).trimmed();
+    const qsizetype space = value.indexOf(QLatin1Char(' '));
+    const QString scheme = space > 0 ? value.left(space) + QLatin1Char(' ') : QString();
+    return line.left(colon + 1) + QLatin1Char(' ') + scheme + QStringLiteral("********");
+}
+
+} // namespace
+
 QString SidiSimulator::ensureCertificate(const QString &dir)
 {
     QDir d(dir);
@@ -120,8 +156,12 @@ QString SidiSimulator::ensureCertificate(const QString &dir)
         fail(QStringLiteral("Impossibile creare la cartella dei certificati %1").arg(dir));
     const QString cert = d.filePath(QStringLiteral("sidisim.crt"));
     const QString key = d.filePath(QStringLiteral("sidisim.key"));
-    if (QFileInfo::exists(cert) && QFileInfo::exists(key))
+    // A certificate made by an older simulator was a CA: whoever held its key
+    // could vouch for any host to a client that trusts it. It is made anew.
+    if (QFileInfo::exists(cert) && QFileInfo::exists(key) && !isCaCertificate(cert))
         return cert;
+    QFile::remove(cert);
+    QFile::remove(key);
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
@@ -130,14 +170,21 @@ QString SidiSimulator::ensureCertificate(const QString &dir)
                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
                    QStringLiteral("-days"), QStringLiteral("3650"), QStringLiteral("-subj"),
                    QStringLiteral("/CN=localhost/O=SIDI simulator"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+                   // A self-signed leaf: trusted through CaFile, it vouches for
+                   // the loopback names only, never for another certificate.
+                   QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:FALSE"),
+                   QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,digitalSignature"),
+                   QStringLiteral("-addext"), QStringLiteral("extendedKeyUsage=serverAuth")});
     if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
         || openssl.exitCode() != 0) {
         fail(QStringLiteral("Impossibile generare il certificato con openssl: %1 %2")
                  .arg(openssl.errorString(), QString::fromLocal8Bit(openssl.readAllStandardError())));
     }
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return cert;
 }
+
 
 void SidiSimulator::start(const Options &options)
 {
@@ -441,17 +488,21 @@ void SidiSimulator::send(QTcpSocket *socket, int sequence, const Answer &answer)
         deliver();
 }
 
+
 void SidiSimulator::appendLog(const RecordedRequest &record) const
 {
     if (m_options.logFile.isEmpty())
         return;
     QFile f(m_options.logFile);
-    if (!f.open(QIODevice::Append | QIODevice::Text))
+    // The requests carry pupils' data: the log is the user's alone.
+    const QFileDevice::Permissions privato = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!f.open(QIODevice::Append | QIODevice::Text, privato))
         return;
+    f.setPermissions(privato);
     QByteArray out = "=== " + record.at.toString(Qt::ISODateWithMs).toUtf8() + ' ' + record.method
                      + ' ' + record.path.toUtf8() + " (" + record.operation.toUtf8() + ")\n";
     for (const QString &line : record.headerLines())
-        out += line.toUtf8() + '\n';
+        out += maskedHeaderLine(line).toUtf8() + '\n';
     out += '\n' + record.body + "\n\n";
     f.write(out);
 }

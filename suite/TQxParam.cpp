@@ -1,6 +1,7 @@
 #include "TQxParam.h"
 
 #include "TQxMainDir.h"
+#include <CartellaPrivata.h>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -40,5 +41,5 @@ void TQxParam::SetMainDir(const QString &folder)
 
 QString TQxParam::TempDir()
 {
-    return withSeparator(QDir::tempPath());
+    return sidi::CartellaTemporaneaPrivata();
 }

@@ -15,6 +15,8 @@ class TQxParam
 public:
     static QString GetMainDir();
     static void SetMainDir(const QString &folder); // empty: back to the default
-    // The system temporary folder, with a trailing separator.
+    // The user's private folder inside the system temporary folder (0700,
+    // never a link), with a trailing separator; throws std::runtime_error
+    // when none can be made.
     static QString TempDir();
 };

@@ -33,4 +33,44 @@ void Scrivi(std::FILE *f, const QString &testo)
     std::fflush(f);
 }
 
+bool Nomina(const QStringList &arguments, const QString &Nome)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        qsizetype inizio = 0;
+        while (inizio < a.size() && a.at(inizio) == QLatin1Char('-'))
+            ++inizio;
+        const qsizetype uguale = a.indexOf(QLatin1Char('='), inizio);
+        if (QStringView(a).mid(inizio, uguale < 0 ? -1 : uguale - inizio) == Nome)
+            return true;
+    }
+    return false;
+}
+
+QString ArgomentoNonValido(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray grezzo(argv[i]);
+        if (QString::fromLocal8Bit(grezzo).toLocal8Bit() != grezzo)
+            return QStringLiteral("L'argomento %1 contiene byte che non sono testo valido (%2): usare solo nomi "
+                                  "in UTF-8.")
+                .arg(i)
+                .arg(QString::fromLocal8Bit(grezzo));
+    }
+    return QString();
+}
+
+bool SchermoDisponibile(const QString &Programma)
+{
+    for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(v))
+            return true;
+    Scrivi(stderr, QStringLiteral("%1: nessuno schermo disponibile (DISPLAY non impostato), le finestre non si "
+                                  "possono aprire. Per gli script usare --batch; --help mostra le opzioni.\n")
+                       .arg(Programma));
+    return false;
+}
+
 } // namespace TQxRigaComando

@@ -1,5 +1,6 @@
 #include "TQxSQLConnection.h"
 
+#include "CredenzialiDatabase.h"
 #include "DatabaseVersion.h"
 #include "FirebirdDatabase.h"
 #include "TQxArresto.h"
@@ -92,6 +93,12 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
         return Fail(interaction, QStringLiteral("Nessun database indicato: impossibile collegarsi."));
     if (!schooldb::isServerDatabase(Database) && !QFileInfo::exists(Database))
         return Fail(interaction, QStringLiteral("Il database %1 non esiste.").arg(Database));
+
+    // Checked before the engine sees them: it would read an over-long name or
+    // password as further connection items, or crash on it.
+    const QString credenziali = schooldb::credentialProblem(UserName, login->Password);
+    if (!credenziali.isEmpty())
+        return Fail(interaction, credenziali);
 
     QString why;
     {

@@ -47,7 +47,9 @@ void TZip::Add()
         zip_error_init_with_code(&ze, error);
         const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        fail(QStringLiteral("Impossibile creare l'archivio %1: %2").arg(FileName, text));
+        fail(QStringLiteral("Impossibile creare l'archivio %1: controllare che la cartella esista e sia "
+                            "scrivibile.\r\nDettaglio: %2")
+                 .arg(FileName, text));
     }
     for (const QString &file : Files) {
         const QByteArray source = QFile::encodeName(file);
@@ -68,7 +70,9 @@ void TZip::Add()
     if (zip_close(archive) < 0) {
         const QString text = zipErrorText(archive);
         zip_discard(archive);
-        fail(QStringLiteral("Impossibile scrivere l'archivio %1: %2").arg(FileName, text));
+        fail(QStringLiteral("Impossibile scrivere l'archivio %1: controllare che la cartella sia scrivibile e "
+                            "che ci sia spazio su disco.\r\nDettaglio: %2")
+                 .arg(FileName, text));
     }
 }
 

@@ -15,10 +15,13 @@
 #include "TQxArresto.h"
 #include "TQxConsole.h"
 #include "TQxParam.h"
+#include "CredenzialiDatabase.h"
+#include "TQxRigaComando.h"
 #include "TQxSQLConnection.h"
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QDir>
 #include <QRegularExpression>
@@ -114,6 +117,28 @@ QString leggiScrutini(const QCommandLineParser &p, Opzioni &o)
     return QString();
 }
 
+// Why Cartella cannot be made (or used): its nearest existing folder up the
+// path must be a folder one can write in. Empty when it can.
+QString CartellaCreabile(const QString &Cartella)
+{
+    if (Cartella.isEmpty())
+        return QString();
+    QFileInfo info(QDir(Cartella).absolutePath());
+    while (!info.exists() && !info.isSymLink() && !info.isRoot())
+        info = QFileInfo(info.absolutePath());
+    if (!info.isDir())
+        return QStringLiteral("Impossibile creare la cartella %1: %2 non è una cartella. Indicare un'altra "
+                              "cartella.")
+            .arg(Cartella, info.absoluteFilePath());
+    // A folder that exists is used as it is (the step that writes into it
+    // reports what fails); one to be made needs a parent that takes it.
+    if (info.absoluteFilePath() != QDir(Cartella).absolutePath() && !info.isWritable())
+        return QStringLiteral("Impossibile creare la cartella %1: permesso negato in %2. Indicare un'altra "
+                              "cartella.")
+            .arg(Cartella, info.absoluteFilePath());
+    return QString();
+}
+
 // Reads the command line; an empty text when it is valid, else what is wrong.
 QString leggi(const QStringList &arguments, Opzioni &o)
 {
@@ -153,6 +178,8 @@ QString leggi(const QStringList &arguments, Opzioni &o)
 
     o.Database = p.value(QStringLiteral("database"));
     o.Utente = p.value(QStringLiteral("user"));
+    if (const QString lungo = schooldb::credentialProblem(o.Utente, QString()); !lungo.isEmpty())
+        return lungo;
     o.Anno = p.value(QStringLiteral("year"));
     static const QRegularExpression anno(QStringLiteral("^\\d{4}/\\d{4}$"));
     if (!anno.match(o.Anno).hasMatch())
@@ -184,6 +211,11 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         o.Continua = r == QLatin1String("continue");
     }
     o.CartellaLog = p.value(QStringLiteral("log-dir"));
+    // Every output folder is checked before any is made (when the run gets
+    // there): a run refused for one leaves nothing behind for the other.
+    for (const QString &cartella : {o.Cartella, o.CartellaLog})
+        if (const QString errore = CartellaCreabile(cartella); !errore.isEmpty())
+            return errore;
     o.SidiUtente = p.value(QStringLiteral("sidi-user"));
     o.SidiPasswordFile = p.value(QStringLiteral("sidi-password-file"));
     if (!o.SidiPasswordFile.isEmpty() && o.SidiUtente.isEmpty())
@@ -373,12 +405,12 @@ int concludiVerifica(const TDokVerifica &v, const Opzioni &o, TQxBatchInteractio
 
 bool Richiesto(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--batch"));
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"));
 }
 
 bool AiutoRichiesto(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"));
 }
 
 QString TestoAiuto()

@@ -9,6 +9,7 @@
 #include "TQxConsole.h"
 #include "TQxArresto.h"
 #include "TQxParam.h"
+#include "TQxRigaComando.h"
 #include "TQxSQLConnection.h"
 #include "TQxTraduzioni.h"
 #include "TQxWidgetInteraction.h"
@@ -30,6 +31,10 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (TDokBatch::Richiesto(argomenti)) {
+        if (const QString errato = TQxRigaComando::ArgomentoNonValido(argc, argv); !errato.isEmpty()) {
+            TQxRigaComando::Scrivi(stderr, errato + QLatin1Char('\n'));
+            return 64;
+        }
         TQxQtMessages::KeepOffStderr();
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
@@ -37,6 +42,8 @@ int main(int argc, char *argv[])
         return TDokBatch::Esegui(app.arguments());
     }
 
+    if (!TQxRigaComando::SchermoDisponibile(QStringLiteral("Dok")))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dok"));
     TQxTraduzioni::Carica(app);

@@ -7,6 +7,7 @@
 #include "TDokFlussiAvvio.h"
 #include "TDokFlussiInfanzia.h"
 #include "TDokFrequenze.h"
+#include "CartellaPrivata.h"
 #include "TDokLogScarti.h"
 #include "TDokMappaReligione.h"
 #include "TDokSql.h"
@@ -87,10 +88,21 @@ const QString kFaseA = QStringLiteral(
 TDokDriver::TDokDriver(const QSqlDatabase &Db, TQxInteraction &Interazione)
     : Contesto(Db, Interazione, Anagrafe, Rilevazioni)
     , Prenota(Db, Interazione)
-    , CartellaFlussi(TQxParam::TempDir() + QStringLiteral("Flussi"))
+    , CartellaFlussi(CartellaFlussiPredefinita())
     , Intestazione(TestoVersione())
+    , m_flussiPredefinita(CartellaFlussi)
 {
-    QDir().mkpath(CartellaFlussi); // made again, with an error, when a run writes into it
+    // Made by each run that writes into it, and removed when the run ends.
+}
+
+QString TDokDriver::CartellaFlussiPredefinita()
+{
+    try {
+        return TQxParam::TempDir() + QStringLiteral("Flussi");
+    } catch (const std::exception &) {
+        // The run that needs it says why it cannot be made.
+        return QString();
+    }
 }
 
 QList<TQxEnumItem> TDokDriver::CaricaAnni() const
@@ -297,7 +309,11 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
 
     // Whatever ends the run before the archive, no working file stays behind:
     // also an exit that skips the unwinding below.
-    const TQxArresto::Pulizia pulizia([this] { TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile); });
+    const TQxArresto::Pulizia pulizia([this] {
+        TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
+        TogliCartellaDiLavoro();
+    });
+    const CartellaDiLavoroTolta tolta(*this);
     try {
         {
             CursoreOccupato cursore(Occupato);
@@ -364,10 +380,23 @@ QString TDokDriver::Annulla()
 QString TDokDriver::CartellaDiLavoro()
 {
     Contesto.ImpostaStato(QStringLiteral("CREAZIONE FILE IN CORSO"));
-    if (!QDir().mkpath(CartellaFlussi))
-        throw std::runtime_error(
-            QStringLiteral("Impossibile creare la cartella di lavoro %1").arg(CartellaFlussi).toStdString());
+    // The record files hold every pupil's name, tax code and address: a folder
+    // that only the user can open, whatever was left under its name.
+    // The private parent is checked again for every run: it may have gone (a
+    // cleaned temporary folder) and its name been taken since.
+    if (CartellaFlussi.isEmpty() || CartellaFlussi == m_flussiPredefinita)
+        CartellaFlussi = m_flussiPredefinita = TQxParam::TempDir() + QStringLiteral("Flussi");
+    QString errore;
+    if (!sidi::PreparaCartellaPrivata(CartellaFlussi, &errore))
+        throw std::runtime_error(errore.toStdString());
     return QDir(CartellaFlussi).absolutePath() + QLatin1Char('/');
+}
+
+void TDokDriver::TogliCartellaDiLavoro() const
+{
+    // Only when empty: a file that could not be deleted stays in sight.
+    if (!CartellaFlussi.isEmpty())
+        QDir().rmdir(CartellaFlussi);
 }
 
 bool TDokDriver::ConvalidaScarti()

@@ -98,6 +98,8 @@ public:
 
 private:
     QString EsportaRichiesta(const Richiesta &R);
+    // The usual CartellaFlussi, in the user's private temporary folder.
+    QString m_flussiPredefinita;
     QString EsportaSede(const QString &VoceSede, bool ForzaCodice);
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
     bool ConvalidaScarti();
@@ -109,6 +111,15 @@ private:
     QString ConcludiArchivio(int Tipo, const QString &CodMecc, const QString &Timbro);
     // "CREAZIONE FILE IN CORSO" and the working folder, made when missing, with a final separator.
     QString CartellaDiLavoro();
+    static QString CartellaFlussiPredefinita();
+    // Removes the working folder once it is empty, at the end of every run.
+    void TogliCartellaDiLavoro() const;
+    struct CartellaDiLavoroTolta
+    {
+        const TDokDriver &Driver;
+        explicit CartellaDiLavoroTolta(const TDokDriver &d) : Driver(d) {}
+        ~CartellaDiLavoroTolta() { Driver.TogliCartellaDiLavoro(); }
+    };
     // The rejected records: the error message, the validation log that Riempi
     // fills (its second argument shows the progress), the operator's answer.
     bool ChiediScarti(

@@ -93,7 +93,11 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
 
     // Whatever ends the run before the archive, no working file stays behind:
     // also an exit that skips the unwinding below.
-    const TQxArresto::Pulizia pulizia([this] { TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile); });
+    const TQxArresto::Pulizia pulizia([this] {
+        TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
+        TogliCartellaDiLavoro();
+    });
+    const CartellaDiLavoroTolta tolta(*this);
     try {
         {
             CursoreOccupato cursore(Occupato);

@@ -204,7 +204,9 @@ void TDokUtil::ScriviFile(const QString &NomeFile, const QByteArray &Dati)
     // Written beside the target and renamed into place: a failure leaves no
     // half-written record file for the archive step to pack.
     QSaveFile f(NomeFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Dati) != Dati.size() || !f.commit()) {
+    // Pupils' data: readable by the user only, whatever the umask.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(Dati) != Dati.size() || !f.commit()) {
         // A full disk or a size limit shows only when the buffer is written out,
         // where the device's own text is "unknown error": say what happened.
         const int e = errno;

@@ -95,6 +95,10 @@ QByteArray PacchettoJson(const QByteArray &packet)
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     Opzioni o;
+    if (TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"))) {
+        Scrivi(out, QString::fromUtf8(kTestoUso));
+        return 0;
+    }
     const QString errore = leggi(arguments, o);
     if (!errore.isEmpty()) {
         Scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));

@@ -3,6 +3,7 @@
 #include "TDokEstraiHost.h"
 
 #include <TQxArresto.h>
+#include <TQxRigaComando.h>
 #include <TQxTraduzioni.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,10 @@
 
 int main(int argc, char *argv[])
 {
+    if (const QString errato = TQxRigaComando::ArgomentoNonValido(argc, argv); !errato.isEmpty()) {
+        TQxRigaComando::Scrivi(stderr, errato + QLatin1Char('\n'));
+        return 64;
+    }
     QCoreApplication app(argc, argv);
     const QStringList argomenti = app.arguments().mid(1);
     if (argomenti.contains(QStringLiteral("--help")) || argomenti.contains(QStringLiteral("-h"))) {

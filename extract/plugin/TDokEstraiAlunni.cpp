@@ -59,7 +59,9 @@ TObjResult TDokEstraiAlunni::EstraiAlunni(QByteArray &DatiAlunni)
         }
 
         sidi::TDokRIOEstrai client;
-        if (FSite.ReceiveTimeout > 0)
+        // The host's time-out is its own default: a time-out set for the
+        // deployment (sidi.ini) holds for every client and is already in place.
+        if (FSite.ReceiveTimeout > 0 && sidi::SidiConfig::current().receiveTimeout() <= 0)
             client.setReceiveTimeout(FSite.ReceiveTimeout);
         if (!DokSidiLogin::EseguiLogin(*interaction, client,
                                        QString::fromLatin1(DokSidiLogin::kDeveloperFolderEstraiAlu)))

@@ -91,10 +91,16 @@ TfmDokSrvMain::TfmDokSrvMain(QWidget *parent) : QMainWindow(parent)
     Esci1 = voce("Esci1", QStringLiteral("Esci"));
 
     // The editor reports a log that does not exist yet.
+    const auto apriLog = [this](const QString &nome) {
+        try {
+            ApriFile()(TNefLog::GetTempPath() + nome);
+        } catch (const std::exception &e) {
+            QMessageBox::critical(nullptr, windowTitle(), QString::fromUtf8(e.what()));
+        }
+    };
     connect(VisualizzaLogDownload1, &QAction::triggered, this,
-            [] { ApriFile()(TNefLog::GetTempPath() + QStringLiteral("YbAppDownload.log")); });
-    connect(VisualizzaLog1, &QAction::triggered, this,
-            [] { ApriFile()(TNefLog::GetTempPath() + QStringLiteral("YbAppDokSrv.log")); });
+            [apriLog] { apriLog(QStringLiteral("YbAppDownload.log")); });
+    connect(VisualizzaLog1, &QAction::triggered, this, [apriLog] { apriLog(QStringLiteral("YbAppDokSrv.log")); });
     connect(Credenzialiproxy1, &QAction::triggered, this, [this] {
         try {
             TfmNefProxyAuth::Esegui();

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -120,11 +121,31 @@ Comando leggiComando(const QStringList &argomenti)
     return c;
 }
 
+// Why a file could not be opened, in Italian and with what to check; the
+// system's own (English) text follows as detail.
+QString motivo(const QString &percorso, const QFileDevice &f, bool scrittura)
+{
+    const QFileInfo info(percorso);
+    QString perche;
+    if (info.isDir())
+        perche = QStringLiteral("è una cartella, non un file: indicare il percorso di un file");
+    else if (!info.dir().exists())
+        perche = QStringLiteral("la cartella %1 non esiste: controllare il percorso").arg(info.dir().path());
+    else if (!info.exists() && !scrittura)
+        perche = QStringLiteral("il file non esiste: controllare il percorso");
+    else if (f.error() == QFileDevice::PermissionsError || (info.exists() && !info.isReadable()))
+        perche = QStringLiteral("permesso negato: controllare i permessi del file e della cartella");
+    else
+        perche = QStringLiteral("controllare il percorso, i permessi e lo spazio su disco");
+    return perche + QStringLiteral(" (") + f.errorString() + QLatin1Char(')');
+}
+
 QByteArray leggi(const QString &percorso, const char *cosa)
 {
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
-        throw DokWSErrore(QStringLiteral("Impossibile leggere %1 %2: %3").arg(QString::fromLatin1(cosa), percorso, f.errorString()));
+        throw DokWSErrore(QStringLiteral("Impossibile leggere %1 %2: %3")
+                              .arg(QString::fromLatin1(cosa), percorso, motivo(percorso, f, false)));
     return f.readAll();
 }
 
@@ -133,7 +154,7 @@ void scrivi(const QString &percorso, const QByteArray &dati)
 {
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
-        throw DokWSErrore(QStringLiteral("Impossibile scrivere %1: %2").arg(percorso, f.errorString()));
+        throw DokWSErrore(QStringLiteral("Impossibile scrivere %1: %2").arg(percorso, motivo(percorso, f, true)));
 }
 
 QString primaRiga(const QByteArray &testo)

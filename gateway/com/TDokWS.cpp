@@ -39,6 +39,10 @@ int TDokWS::Esegui(int Oper, const QByteArray &InputPar, QByteArray &OutputPar)
     OutputPar.clear();
     dataset::Table cdsInput = dataset::Table::fromPacket(InputPar);
     log.principale.ScriviInput(FUtente, Oper, cdsInput);
+    // Every operation reads its school, year and data from the first row.
+    if (cdsInput.recordCount() == 0)
+        throw TNefErrore(QStringLiteral("Il pacchetto di input non contiene righe: indicare una riga con i dati "
+                                        "dell'operazione."));
     if (cdsInput.hasField(QStringLiteral("AnnoScolastico"))
         && cdsInput.asString(QStringLiteral("AnnoScolastico")) != QLatin1String(kAnnoGestito)) {
         throw TNefErrore(QStringLiteral("Anno scolastico non gestito"));

@@ -48,6 +48,15 @@ QString proxyDiSistema(const QUrl &url)
     return variabile(url.scheme() == QLatin1String("https") ? "https_proxy" : "http_proxy");
 }
 
+// The receive time-out of a method the gateway's file says nothing about: the
+// one set for the deployment in sidi.ini, which holds for every SIDI client,
+// else the gateway's own default. A method's own key still overrides it.
+int timeoutPredefinito()
+{
+    const int configurato = sidi::SidiConfig::current().receiveTimeout();
+    return configurato > 0 ? configurato : TDokWSRIO::kStdTimeoutRx;
+}
+
 } // namespace
 
 TDokWSRIO::TDokWSRIO(const char *nomeClasse, TNefLog *logPrincipale, TNefLog *logDownload, QObject *parent)
@@ -259,7 +268,7 @@ void TDokWSRIO::PreparaServizio(dataset::Table &cdsInput)
     ImpostaIndirizzo();
     ImpostaHeader(cdsInput);
     FLog = FLogPrincipale;
-    m_stdTimeoutRx = kStdTimeoutRx;
+    m_stdTimeoutRx = timeoutPredefinito();
     BeforeExecute = [this](const QString &m, QByteArray &r) { SalvaRichiesta(m, r); };
     AfterExecute = [this](const QString &m, const QByteArray &r) { SalvaRisposta(m, r); };
     CalcolaAuthString();
@@ -270,7 +279,7 @@ void TDokWSRIO::PreparaDownload(sidi::Value *filter, const QString &codice, cons
     ImpostaIndirizzo();
     ImpostaHeaderDownload(filter, codice, anno);
     FLog = FLogDownload;
-    m_stdTimeoutRx = kStdTimeoutRx;
+    m_stdTimeoutRx = timeoutPredefinito();
     BeforeExecute = [this](const QString &m, QByteArray &r) { SalvaRichiesta(m, r); };
     AfterExecute = [this](const QString &m, const QByteArray &r) { SalvaRisposta(m, r); };
     CalcolaAuthString();
@@ -287,5 +296,12 @@ void TDokWSRIO::SalvaRichiesta(const QString &method, QByteArray &request)
 
 void TDokWSRIO::SalvaRisposta(const QString &method, const QByteArray &response)
 {
-    scriviDump(FileRisposta(method), response);
+    // SIDI has answered, and may have stored something: a dump that cannot be
+    // written is only logged, so that the call still reports what SIDI did.
+    try {
+        scriviDump(FileRisposta(method), response);
+    } catch (const std::exception &e) {
+        if (FLog)
+            FLog->ScriviLog(QString::fromUtf8(e.what()));
+    }
 }

@@ -3,11 +3,14 @@
 #include "TNefConfig.h"
 #include "TNefFilePrivato.h"
 
+#include <CartellaPrivata.h>
 #include <Record.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <exception>
 
 TNefLog::TNefLog() = default;
 
@@ -18,13 +21,20 @@ TNefLog::~TNefLog()
 
 QString TNefLog::GetTempPath()
 {
-    return QDir::tempPath() + QLatin1Char('/');
+    // Logs and dumps hold pupils' data: a folder no other user can read or
+    // plant files in.
+    return sidi::CartellaTemporaneaPrivata();
 }
 
 void TNefLog::ScriviStart(const QString &UnNomeFile)
 {
     Close();
-    FDir = GetTempPath();
+    // A log that has nowhere private to go stays silent for this call.
+    try {
+        FDir = GetTempPath();
+    } catch (const std::exception &) {
+        return;
+    }
     FNomeFile = FDir + UnNomeFile;
     LogWrites = 0;
     FLogFile.setFileName(FNomeFile);

@@ -37,7 +37,8 @@ public:
     bool Active() const { return m_active; }
     QString NomeFile() const { return FNomeFile; }
 
-    // The system temporary folder, ending with a separator.
+    // The user's private folder inside the system temporary folder, ending
+    // with a separator; throws std::runtime_error when none can be made.
     static QString GetTempPath();
 
 private:

@@ -26,10 +26,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(kObjregAiuto, stdout);
-        return 0;
-    }
+    const QString uso = QStringLiteral("Uso: objreg register|unregister PLUGIN [--registry FILE]\n"
+                                       "Uscita: 0 fatto, 1 errore, 64 riga di comando non valida.");
+    for (const char *aiuto : {"--help", "-help", "-h"})
+        if (args.contains(QString::fromLatin1(aiuto))) {
+            std::fputs(kObjregAiuto, stdout);
+            return 0;
+        }
     QString registry;
     const int at = args.indexOf(QStringLiteral("--registry"));
     if (at >= 0) {
@@ -41,7 +44,7 @@ int main(int argc, char *argv[])
         args.remove(at, 2);
     }
     if (args.size() != 2 || (args[0] != QLatin1String("register") && args[0] != QLatin1String("unregister"))) {
-        say(stderr, QStringLiteral("Uso: objreg register|unregister PLUGIN [--registry FILE]"));
+        say(stderr, uso);
         return 64;
     }
     try {

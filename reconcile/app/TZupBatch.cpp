@@ -10,6 +10,7 @@
 #include <TQxConsole.h>
 #include <TQxParam.h>
 #include <TQxRigaComando.h>
+#include <CredenzialiDatabase.h>
 #include <TQxSQLConnection.h>
 
 #include <QCommandLineParser>
@@ -56,6 +57,8 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         return errore;
     o.Database = p.value(QStringLiteral("database"));
     o.Utente = p.value(QStringLiteral("user"));
+    if (const QString lungo = schooldb::credentialProblem(o.Utente, QString()); !lungo.isEmpty())
+        return lungo;
     o.Anno = p.value(QStringLiteral("year")).trimmed();
     static const QRegularExpression anno(QStringLiteral("^\\d{4}/\\d{4}$"));
     if (!anno.match(o.Anno).hasMatch())
@@ -98,7 +101,12 @@ void selezionaTutto(dataset::Table &t, bool valore)
 
 bool Richiesto(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--batch"));
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"));
+}
+
+bool AiutoRichiesto(const QStringList &arguments)
+{
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"));
 }
 
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)

@@ -9,6 +9,7 @@
 #include <SidiConfig.h>
 #include <TQxArresto.h>
 #include <TQxParam.h>
+#include <TQxRigaComando.h>
 #include <TQxSQLConnection.h>
 #include <TQxTraduzioni.h>
 #include <TQxWidgetInteraction.h>
@@ -26,17 +27,23 @@ int main(int argc, char *argv[])
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
-    if (argomenti.contains(QStringLiteral("--help")) || argomenti.contains(QStringLiteral("-h"))) {
+    if (TZupBatch::AiutoRichiesto(argomenti)) {
         std::fputs(kZupAiuto, stdout);
         return 0;
     }
     if (TZupBatch::Richiesto(argomenti)) {
+        if (const QString errato = TQxRigaComando::ArgomentoNonValido(argc, argv); !errato.isEmpty()) {
+            TQxRigaComando::Scrivi(stderr, errato + QLatin1Char('\n'));
+            return TZupBatch::kUso;
+        }
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
         TQxArresto::Installa();
         return TZupBatch::Esegui(app.arguments());
     }
 
+    if (!TQxRigaComando::SchermoDisponibile(QStringLiteral("Zup")))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zup"));
     TQxTraduzioni::Carica(app);

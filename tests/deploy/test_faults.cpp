@@ -2,6 +2,7 @@
 // pupils are read, an output folder that cannot be written, a working folder that
 // fills up. Each ends with its message and exit 1, leaves no archive and no
 // working file, loses nothing stored, and the next run works.
+#include "../CartellaPrivataDiProva.h"
 #include "DemoData.h"
 #include "FirebirdServer.h"
 #include "Programma.h"
@@ -84,7 +85,7 @@ class TestFaults : public QObject
 
     QStringList fileDiLavoro() const
     {
-        return QDir(m_dir.filePath(QStringLiteral("tmp/Flussi"))).entryList(QDir::Files);
+        return QDir(cartellaPrivataDiProva(m_dir.filePath(QStringLiteral("tmp"))) + QStringLiteral("/Flussi")).entryList(QDir::Files);
     }
 
     // After a fault: a whole run works and finds the stored booking code.

@@ -1,6 +1,7 @@
 // The programs against a Firebird server of the test's own on loopback, as a
 // school's office runs them: schooldb and Dok with host/port:path and the
 // password from a file, the window login, the login faults, two exports at once.
+#include "../CartellaPrivataDiProva.h"
 #include "DemoData.h"
 #include "FirebirdServer.h"
 #include "Programma.h"
@@ -69,7 +70,7 @@ class TestServer : public QObject
 
     QStringList fileDiLavoro() const
     {
-        return QDir(percorso(QStringLiteral("tmp/Flussi"))).entryList(QDir::Files);
+        return QDir(cartellaPrivataDiProva(percorso(QStringLiteral("tmp"))) + QStringLiteral("/Flussi")).entryList(QDir::Files);
     }
 
 private slots:

@@ -3,6 +3,7 @@
 // The gateway as the tests run it: YbAppDokSrv installed in a folder of its
 // own (bin/ with etc/dok/YbAppDokSrv.ini beside it, a private temporary
 // folder) and sidisim as a real process on loopback.
+#include "../CartellaPrivataDiProva.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -42,6 +43,8 @@ public:
     QString doksrvCall() const { return m_dir.filePath(QStringLiteral("bin/doksrv-call")); }
     QString ini() const { return m_dir.filePath(QStringLiteral("etc/dok/YbAppDokSrv.ini")); }
     QString tmp() const { return m_dir.filePath(QStringLiteral("tmp")); }
+    // The gateway's logs and dumps: its private folder inside tmp().
+    QString cartellaLog() const { return cartellaPrivataDiProva(tmp()); }
     QString file(const QString &nome) const { return m_dir.filePath(nome); }
 
     void scriviIni(const QString &testo) const

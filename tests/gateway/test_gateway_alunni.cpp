@@ -7,6 +7,7 @@
 #include "SimulatoreInProcesso.h"
 #include "GatewayProcessi.h"
 #include "TDokRIOAlunno.h"
+#include "TDokWSRIO.h"
 #include "TNefConfig.h"
 #include "TNefDati.h"
 #include "TNefLog.h"
@@ -19,7 +20,9 @@
 #include <SidiSimulator.h>
 #include <Table.h>
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,6 +115,8 @@ private slots:
     void badInputReachesNoSidi();
     void failureAfterInsertionReportsThePupil_data();
     void failureAfterInsertionReportsThePupil();
+    void dumpThatCannotBeWritten_data();
+    void dumpThatCannotBeWritten();
     void doksrvCallRunsPupilsAndClasses();
     void failedCallOverProcesses_data();
     void failedCallOverProcesses();
@@ -578,6 +583,63 @@ void TestGatewayAlunni::failureAfterInsertionReportsThePupil()
                  .arg(codice, cf));
 }
 
+// A dump name taken by something that is not a file (a folder here): the
+// request's dump fails the call before anything reaches SIDI; the answer's,
+// once SIDI stored the pupil, is only logged and the call reports the pupil.
+void TestGatewayAlunni::dumpThatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("risposta");
+    QTest::addColumn<QString>("cf");
+    QTest::newRow("request") << false << QStringLiteral("VRDLGU11C41H501K");
+    QTest::newRow("response") << true << QStringLiteral("VRDLGU11C41H501L");
+}
+
+void TestGatewayAlunni::dumpThatCannotBeWritten()
+{
+    QFETCH(bool, risposta);
+    QFETCH(QString, cf);
+    const QString metodo = QStringLiteral("inserisciAlunno");
+    const QString dump = risposta ? TDokWSRIO::FileRisposta(metodo) : TDokWSRIO::FileRichiesta(metodo);
+    QVERIFY(dump.startsWith(TNefLog::GetTempPath()));
+    QFile::remove(dump); // an earlier call's dump
+    QVERIFY(QDir().mkpath(dump));
+    const auto togli = qScopeGuard([&dump] { QDir().rmdir(dump); });
+
+    QFile::remove(TNefLog::GetTempPath() + QStringLiteral("YbAppDokSrv.log"));
+    TNefLog principale;
+    principale.ScriviStart(QStringLiteral("YbAppDokSrv.log"));
+    dataset::Table in = inputAlunno(kScuola, QString(), cf, QStringLiteral("T"));
+    dataset::Table out, messaggi;
+    QString errore;
+    int esito = -1;
+    try {
+        esito = esegui(9, in, out, messaggi, &principale);
+    } catch (const std::exception &e) {
+        errore = QString::fromUtf8(e.what());
+    }
+    principale.Close();
+
+    QString codice;
+    for (const QJsonObject &p : m_sim->fixture().school(kScuola).pupils) {
+        if (p.value(QLatin1String("codiceFiscale")).toString() == cf)
+            codice = p.value(QLatin1String("codAlunno")).toString();
+    }
+    if (!risposta) {
+        QVERIFY2(errore.contains(QStringLiteral("Impossibile scrivere il file %1").arg(dump)), qPrintable(errore));
+        QCOMPARE(operazioni(), QStringList{"ricercaAlunno"});
+        QVERIFY(codice.isEmpty());
+        return;
+    }
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    QCOMPARE(esito, 1);
+    QVERIFY(!codice.isEmpty());
+    QVERIFY(out.recordCount() >= 1);
+    QCOMPARE(out.recordAt(1).asString(QStringLiteral("CodAlunnoSIDI")), codice);
+    QFile log(TNefLog::GetTempPath() + QStringLiteral("YbAppDokSrv.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Impossibile scrivere il file %1").arg(dump)));
+}
+
 bool TestGatewayAlunni::avviaSimulatore(Simulatore &sim, const QString &cartella, const QJsonArray &guasti)
 {
     const QJsonObject alunno{{"codAlunno", kNoto}, {"codiceFiscale", kCfNoto}, {"cognome", "ROSSI"},
@@ -727,7 +789,7 @@ void TestGatewayAlunni::failedCallOverProcesses()
                                                    "7\\d{6}, CodFiscale %1$").arg(cf));
     QVERIFY2(atteso.match(m.asString(QStringLiteral("descr"))).hasMatch(), qPrintable(m.asString(QStringLiteral("descr"))));
     // And so does the log of the call.
-    QVERIFY(m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log")).contains(m.asString(QStringLiteral("descr"))));
+    QVERIFY(m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log")).contains(m.asString(QStringLiteral("descr"))));
 
     // A script gets the same list from doksrv-call, whose call fails.
     {

@@ -132,7 +132,7 @@ void TestGatewayGestioneProcessi::oneStoreAcrossCalls()
     QCOMPARE(m_sim.richieste() - primaDiTutto, 2 + 1 + 2 + 1 + 1 + 2 + 1 + 2 + 1 + 1 + 1 + 1);
     // Each preparation logs its flow: once per call, twice where an insertion
     // followed the search.
-    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    const QString log = m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log"));
     QCOMPARE(log.count(QStringLiteral(": -- TDokRIOSede\n")), 4);
     QCOMPARE(log.count(QStringLiteral(":  Flusso : 'A0'\n")), 5);
     QCOMPARE(log.count(QStringLiteral(": -- TDokRIOIndirizzo\n")), 3);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -39,6 +40,8 @@ private slots:
     void downloadMessageList();
     void doksrvCallDownloads();
     void killedServerFailsTheCallQuickly();
+    void sidiTimeoutHolds_data();
+    void sidiTimeoutHolds();
     void debianProxyDemandsBasicAuth_data();
     void debianProxyDemandsBasicAuth();
     void doksrvCallReturnsThePacket();
@@ -116,10 +119,13 @@ void TestGatewayObject::schoolModeOverHttps()
     QVERIFY(!messaggi.isEmpty());
     QCOMPARE(dataset::Table::fromPacket(messaggi).recordCount(), 0);
 
-    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    const QString log = m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log"));
     QVERIFY(log.contains(QStringLiteral("Utente = demo; Codice Operazione= 1\n")));
     QVERIFY(log.contains(QStringLiteral("--  Risultato = 1\n")));
-    QCOMPARE(modoFile(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log")), 0600);
+    QCOMPARE(modoFile(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log")), 0600);
+    // Logs and dumps live in a folder no other user can read or plant files in.
+    QCOMPARE(modoFile(m_gw.cartellaLog()), 0700);
+    QVERIFY(QFileInfo::exists(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv_leggiModalitaOperativaScuola_SOAPRequest.xml")));
 }
 
 void TestGatewayObject::refusedBeforeAnySidiCall_data()
@@ -133,6 +139,12 @@ void TestGatewayObject::refusedBeforeAnySidiCall_data()
     QTest::newRow("anno prima dell'operazione") << 0 << pacchetto(QStringLiteral("2022"), QStringLiteral("X"))
                                                 << "Anno scolastico non gestito";
     QTest::newRow("0 senza anno") << 0 << pacchetto(QString(), QStringLiteral("X"), false) << "Operazione sconusciuta";
+    dataset::Table vuoto;
+    for (const char *c : {"AnnoScolastico", "CodiceDeboleScuola", "CodFiscale"})
+        vuoto.addField(QString::fromLatin1(c), dataset::FieldType::String, 16);
+    QTest::newRow("9 senza righe") << 9 << vuoto.toPacket()
+                                   << "Il pacchetto di input non contiene righe: indicare una riga con i dati "
+                                      "dell'operazione.";
     QTest::newRow("0") << 0 << buono << "Operazione sconusciuta";
     QTest::newRow("14") << 14 << buono << "Operazione sconusciuta";
     QTest::newRow("2 senza le colonne dell'indirizzo") << 2 << buono << "Campo 'CodCorsoSIDI' non trovato";
@@ -162,7 +174,7 @@ void TestGatewayObject::refusedBeforeAnySidiCall()
     }
     QCOMPARE(m_sim.richieste(), prima);
     // The input was logged first, and the call's END banner written anyway.
-    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    const QString log = m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log"));
     const qsizetype riga = log.lastIndexOf(QStringLiteral("Utente = utente%1; Codice Operazione= %1\n").arg(oper));
     QVERIFY(riga > 0);
     QVERIFY(log.indexOf(QStringLiteral("END APPLICATION"), riga) > riga);
@@ -240,7 +252,7 @@ void TestGatewayObject::downloadRefusesUnknownCodes()
             QCOMPARE(e.messaggio(), QStringLiteral("Operazione sconusciuta"));
         }
         // The START banner, the call's first line, then the END banner.
-        const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDownload.log"));
+        const QString log = m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDownload.log"));
         const qsizetype riga = log.lastIndexOf(
             QStringLiteral("Utente = ; Codice Operazione= %1; CodMecc = RMIC81200X; AnnoScol = 2021\n").arg(oper));
         QVERIFY(riga > 0);
@@ -280,12 +292,12 @@ void TestGatewayObject::downloadMessageList()
     QCOMPARE(m.recordCount(), 2);
     QVERIFY(m.recordAt(1).asString(QStringLiteral("descr")).contains(QStringLiteral("ERRIC00000")));
 
-    const QString log = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDownload.log"));
+    const QString log = m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDownload.log"));
     for (const char *riga : {"Oper : OP_ESTRAI_ARCHIVIO_SCUOLA \n", "  -- estraiSidiArchiviScuola -- OK\n",
                              "  --  DownloadArchivioScuola -- OK\n", "Oper : OP_ESTRAI_ANAGRAFE_ALUNNI \n",
                              "  --  DownloadAnagrafeAlunni --OK\n"})
         QVERIFY2(log.contains(QString::fromLatin1(riga)), riga);
-    const QString principale = m_gw.leggi(m_gw.tmp() + QStringLiteral("/YbAppDokSrv.log"));
+    const QString principale = m_gw.leggi(m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log"));
     QVERIFY(principale.contains(QStringLiteral(" Flusso : 'A9'\n")));
     QVERIFY(principale.contains(QStringLiteral(" Flusso : 'SF'\n")));
 }
@@ -349,6 +361,52 @@ void TestGatewayObject::killedServerFailsTheCallQuickly()
     uccisore.join();
     QVERIFY(fallita);
     QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+}
+
+// TimeoutRicezione of sidi.ini holds for the gateway as for every SIDI client:
+// an operation and a download give up after it, not after their own 120 s.
+void TestGatewayObject::sidiTimeoutHolds_data()
+{
+    QTest::addColumn<int>("oper");
+    QTest::addColumn<QString>("metodo");
+    QTest::newRow("operazione") << 1 << QStringLiteral("leggiModalitaOperativaScuola");
+    QTest::newRow("download") << 101 << QStringLiteral("estraiSidiAnagrafeAlunni");
+}
+
+void TestGatewayObject::sidiTimeoutHolds()
+{
+    QFETCH(int, oper);
+    QFETCH(QString, metodo);
+    Simulatore lento;
+    QTemporaryDir cartella;
+    QVERIFY(lento.avvia(cartella.path(), {QStringLiteral("--inject"), QStringLiteral("slow"),
+                                          QStringLiteral("--delay"), QStringLiteral("30000")}));
+    {
+        QSettings ini(lento.ini(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("SIDI/TimeoutRicezione"), 2);
+    }
+    DokWS::Opzioni o = opzioni();
+    o.ambiente = m_gw.ambiente(lento.ini());
+    const auto demo = oggettoDemo(o);
+    QElapsedTimer tempo;
+    tempo.start();
+    bool fallita = false;
+    try {
+        if (oper < 100) {
+            QByteArray out;
+            demo->Esegui(oper, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+        } else {
+            QByteArrayList out;
+            demo->Download(oper, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), out);
+        }
+    } catch (const DokWSErrore &) {
+        fallita = true;
+    }
+    QVERIFY(fallita);
+    QVERIFY2(tempo.elapsed() < 15000, qPrintable(QStringLiteral("%1 ms").arg(tempo.elapsed())));
+    const QString log = m_gw.leggi(m_gw.cartellaLog()
+                                   + (oper < 100 ? QStringLiteral("/YbAppDokSrv.log") : QStringLiteral("/YbAppDownload.log")));
+    QVERIFY2(log.contains(QStringLiteral("%1: Timeout ricezione = 2000 msec").arg(metodo)), qPrintable(log.right(3000)));
 }
 
 void TestGatewayObject::debianProxyDemandsBasicAuth_data()

@@ -1,5 +1,6 @@
 // Configuration, proxy password scrambling, log files and the gateway's SOAP
 // client against the simulator over real HTTP(S).
+#include "../CartellaPrivataDiProva.h"
 #include "SimulatoreInProcesso.h"
 #include "TDokRIOUtility.h"
 #include "TNefConfig.h"
@@ -364,7 +365,8 @@ void TestGatewayServices::dumpsKeepOnlyTheLastCall()
     }
     const QString richiesta = TDokWSRIO::FileRichiesta(QStringLiteral("leggiModalitaOperativaScuola"));
     const QString risposta = TDokWSRIO::FileRisposta(QStringLiteral("leggiModalitaOperativaScuola"));
-    QCOMPARE(richiesta, m_tmp + QStringLiteral("/YbAppDokSrv_leggiModalitaOperativaScuola_SOAPRequest.xml"));
+    QCOMPARE(richiesta, cartellaPrivataDiProva(m_tmp)
+                            + QStringLiteral("/YbAppDokSrv_leggiModalitaOperativaScuola_SOAPRequest.xml"));
     QCOMPARE(leggi(richiesta).toUtf8(), m_sim->requests().last().body);
     QVERIFY(!leggi(richiesta).contains(QStringLiteral("RMIC81200X")));
     QVERIFY(leggi(risposta).contains(QStringLiteral("MIEE00100Q")));

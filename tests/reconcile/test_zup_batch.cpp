@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlRecord>
 
 #include <csignal>
@@ -376,6 +377,37 @@ private slots:
         QVERIFY2(e.err.contains(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.")), qPrintable(e.err));
         QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), 0);
         QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS IS NOT NULL")).toInt(), 0);
+    }
+
+    // TimeoutRicezione of sidi.ini holds for the download under Zup too, over
+    // its own seven minutes: a slow SIDI ends the run after the time set.
+    void tempoDiRicezioneDelFileSidi()
+    {
+        const QString db = copia();
+        const QString config = m_env.dir.filePath(QStringLiteral("sidi-lento.ini"));
+        QFile::remove(config);
+        QVERIFY(QFile::copy(m_env.config, config));
+        {
+            QSettings ini(config, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("SIDI/TimeoutRicezione"), 1);
+        }
+        sidisim::SimInjection lento;
+        lento.kind = sidisim::SimInjection::Kind::Slow;
+        lento.delayMs = 8000;
+        lento.operation = QStringLiteral("estraiAlunni");
+        lento.times = 1;
+        m_env.sim->inject(lento);
+        const QString prima = m_env.config;
+        m_env.config = config;
+        QElapsedTimer tempo;
+        tempo.start();
+        const Esito e = zup(db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        m_env.config = prima;
+        m_env.sim->clearInjections();
+        QVERIFY2(tempo.elapsed() < 6000, qPrintable(QStringLiteral("%1 ms").arg(tempo.elapsed())));
+        QCOMPARE(e.uscita, 1);
+        QVERIFY2(e.err.contains(QStringLiteral("Tempo di attesa scaduto")), qPrintable(e.err));
+        QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), 0);
     }
 };
 

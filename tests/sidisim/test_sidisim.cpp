@@ -8,6 +8,7 @@
 #include <SoapError.h>
 #include <TDokRIOPrenota.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@ private slots:
     void helpDocumentsOptions();
     void readyLineAndConfiguration();
     void fixtureAnswersAndInjection();
+    void certificateIsALeaf_data();
+    void certificateIsALeaf();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
     void badFixtureStopsWithMessage();
@@ -115,6 +118,50 @@ void TestSidisim::fixtureAnswersAndInjection()
     QCOMPARE(text.count("(getCodicePrenotazione)"), 3);
     QVERIFY(text.contains("SOAPAction: \"http://ws.sidi.istruzione.it/EstraiCodicePrenotazioneWSTrs//getCodicePrenotazione\""));
     QVERIFY(text.contains("<codiceDebole xsi:type=\"xsd:string\">RMEE81201Y</codiceDebole>"));
+    // The credentials never reach the log, which only the user can read.
+    QVERIFY(!text.contains(Base64Encode("mario.rossi:Segreta1").toLatin1()));
+    QVERIFY(!text.contains("Segreta1"));
+    QCOMPARE(text.count("AUTHORIZATION: Basic ********\n"), 3);
+    QCOMPARE(log.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestSidisim::certificateIsALeaf_data()
+{
+    QTest::addColumn<QString>("cartella");
+    QTest::addColumn<bool>("vecchiaCa"); // a CA left there by an older simulator
+    QTest::newRow("made at start") << m_dir.filePath(QStringLiteral("cert")) << false;
+    QTest::newRow("old CA replaced") << m_dir.filePath(QStringLiteral("vecchia")) << true;
+}
+
+void TestSidisim::certificateIsALeaf()
+{
+    QFETCH(QString, cartella);
+    QFETCH(bool, vecchiaCa);
+    const QString crt = cartella + QStringLiteral("/sidisim.crt");
+    const QString key = cartella + QStringLiteral("/sidisim.key");
+    const auto openssl = [](const QStringList &argomenti) {
+        QProcess p;
+        p.start(QStringLiteral("openssl"), argomenti);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    if (vecchiaCa) {
+        QVERIFY(QDir().mkpath(cartella));
+        openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
+                 "-out", crt, "-days", "30", "-subj", "/CN=localhost", "-addext", "basicConstraints=critical,CA:TRUE"});
+        QVERIFY(openssl({"x509", "-in", crt, "-noout", "-ext", "basicConstraints"}).contains("CA:TRUE"));
+        QProcess sim;
+        sim.start(program(), {QStringLiteral("--cert-dir"), cartella});
+        QVERIFY(sim.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 30000);
+        sim.terminate();
+        sim.waitForFinished();
+    }
+    const QString estensioni = openssl({"x509", "-in", crt, "-noout", "-ext", "basicConstraints,subjectAltName"});
+    QVERIFY2(estensioni.contains(QStringLiteral("critical\n    CA:FALSE")), qPrintable(estensioni));
+    QVERIFY2(estensioni.contains(QStringLiteral("DNS:localhost, IP Address:127.0.0.1\n")), qPrintable(estensioni));
+    QCOMPARE(QFile(key).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 }
 
 void TestSidisim::badRequestsAreRefused_data()

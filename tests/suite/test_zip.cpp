@@ -116,6 +116,36 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), existingArchive ? 2 : 1);
     }
 
+    // The library's text is English: the operator reads an Italian sentence
+    // first, with what to check, and the library's words only as detail.
+    void messagesSayWhatToDo_data()
+    {
+        QTest::addColumn<QString>("target"); // under the temp dir
+        QTest::newRow("folder missing") << "manca/x.zip";
+        QTest::newRow("a folder under the archive's name") << "cartella.zip";
+    }
+    void messagesSayWhatToDo()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("cartella.zip"));
+        writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+        TZip zip;
+        zip.FileName = dir.filePath(target);
+        zip.Files << dir.filePath(QStringLiteral("a.txt"));
+        QString testo;
+        try {
+            zip.Add();
+        } catch (const std::runtime_error &e) {
+            testo = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(testo.startsWith(QStringLiteral("Impossibile ")), qPrintable(testo));
+        const qsizetype dettaglio = testo.indexOf(QStringLiteral("\r\nDettaglio: "));
+        QVERIFY2(dettaglio > 0, qPrintable(testo));
+        QVERIFY2(testo.left(dettaglio).contains(QStringLiteral(": controllare ")), qPrintable(testo));
+        QVERIFY2(testo.size() > dettaglio + 14, qPrintable(testo));
+    }
+
     void refusesBadInput_data()
     {
         QTest::addColumn<QString>("folder");   // where the archive goes, under the temp dir

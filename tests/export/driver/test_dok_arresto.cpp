@@ -2,6 +2,7 @@
 // middle of a batch export, as windows idle or after an export, and as a window
 // whose display goes away. Each must end within seconds with its exit code,
 // leave nothing half-written and let the next program open the database.
+#include "../../CartellaPrivataDiProva.h"
 #include "DemoData.h"
 #include "FirebirdDatabase.h"
 
@@ -100,7 +101,7 @@ class TestDokArresto : public QObject
 
     QStringList fileDiLavoro() const
     {
-        return QDir(m_tmp + QStringLiteral("/Flussi")).entryList(QDir::Files);
+        return QDir(cartellaPrivataDiProva(m_tmp) + QStringLiteral("/Flussi")).entryList(QDir::Files);
     }
 
     // The next program opens the database and exports from it.

@@ -1,5 +1,6 @@
 // Dok --batch as a script runs it: a real process on a demo database, its exit
 // codes, its stdout and stderr, and what it leaves on disk.
+#include "../../CartellaPrivataDiProva.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "SqlScript.h"
@@ -41,7 +42,7 @@ class TestDokBatch : public QObject
 
     QStringList fileDiLavoro() const
     {
-        return QDir(m_tmp + QStringLiteral("/Flussi")).entryList(QDir::Files);
+        return QDir(cartellaPrivataDiProva(m_tmp) + QStringLiteral("/Flussi")).entryList(QDir::Files);
     }
 
 private slots:

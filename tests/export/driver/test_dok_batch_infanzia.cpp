@@ -1,5 +1,6 @@
 // Dok --batch --kind 1 as a script runs it: a real process on the demo and the
 // fixture school, its exit codes, its stdout and stderr, and what it leaves on disk.
+#include "../../CartellaPrivataDiProva.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "TZip.h"
@@ -42,7 +43,7 @@ class TestDokBatchInfanzia : public QObject
                 "--kind", "1", "--site", "XXAA00000X", "--output", uscita};
     }
 
-    QStringList fileDiLavoro() const { return QDir(m_tmp + QStringLiteral("/Flussi")).entryList(QDir::Files); }
+    QStringList fileDiLavoro() const { return QDir(cartellaPrivataDiProva(m_tmp) + QStringLiteral("/Flussi")).entryList(QDir::Files); }
 
 private slots:
     void initTestCase()

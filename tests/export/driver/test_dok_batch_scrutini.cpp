@@ -1,5 +1,6 @@
 // Dok --batch for the year-end exports, as a script runs it: a real process on
 // the year-end fixture database, its exit codes, stdout, stderr and files.
+#include "../../CartellaPrivataDiProva.h"
 #include "TZip.h"
 #include "../BasiDiProva.h"
 #include "DokInBatch.h"
@@ -11,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +58,7 @@ class TestDokBatchScrutini : public QObject
         return path;
     }
 
-    QStringList fileDiLavoro() const { return QDir(m_tmp + QStringLiteral("/Flussi")).entryList(QDir::Files); }
+    QStringList fileDiLavoro() const { return QDir(cartellaPrivataDiProva(m_tmp) + QStringLiteral("/Flussi")).entryList(QDir::Files); }
 
 private slots:
     void initTestCase()
@@ -201,6 +205,80 @@ private slots:
         QVERIFY(e.out.isEmpty());
         QVERIFY(QDir(uscita.path()).isEmpty());
         QVERIFY(fileDiLavoro().isEmpty());
+    }
+
+    // The working folder where another local user got first: a link to a
+    // folder of theirs, a folder of their own under the user's name, or a link
+    // planted as Flussi itself. The run goes on in a private folder, nothing
+    // lands in theirs, and no working folder stays behind.
+    void cartellaDiLavoroPiantata_data()
+    {
+        QTest::addColumn<QString>("attacco");   // run as nobody in the shared folder T
+        QTest::addColumn<QString>("mio");       // run as the user
+        QTest::addColumn<QString>("esca");      // the folder that must stay empty
+        const QString nome = QStringLiteral("sidilink-%1").arg(::getuid());
+        QTest::newRow("link a una cartella d'altri")
+            << QStringLiteral("mkdir -m 0777 T/esca && ln -s esca T/%1").arg(nome) << QString()
+            << QStringLiteral("T/esca");
+        // Where the working folder used to be: a name anyone could take first.
+        QTest::newRow("Flussi d'altri nella cartella temporanea")
+            << QStringLiteral("touch T/Flussi && chmod 644 T/Flussi") << QString() << QStringLiteral("T/Flussi");
+        QTest::newRow("cartella d'altri") << QStringLiteral("mkdir -m 0777 T/%1").arg(nome) << QString()
+                                          << QStringLiteral("T/") + nome;
+        QTest::newRow("Flussi come link")
+            << QString() << QStringLiteral("mkdir -m 0700 T/%1 && mkdir esca && ln -s ../../esca T/%1/Flussi").arg(nome)
+            << QStringLiteral("esca");
+    }
+    void cartellaDiLavoroPiantata()
+    {
+        QFETCH(QString, attacco);
+        QFETCH(QString, mio);
+        QFETCH(QString, esca);
+        if (!attacco.isEmpty() && ::getuid() != 0)
+            QSKIP("serve root per far agire nobody con setpriv");
+        QTemporaryDir dove;
+        QVERIFY(dove.isValid());
+        // The shared temporary folder: everyone may create names in it.
+        QFile::setPermissions(dove.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        const QString condivisa = dove.filePath(QStringLiteral("T"));
+        QVERIFY(QDir().mkpath(condivisa));
+        QVERIFY(::chmod(QFile::encodeName(condivisa).constData(), 01777) == 0);
+        const auto shell = [&dove](const QStringList &come, const QString &comando) {
+            QProcess p;
+            p.setWorkingDirectory(dove.path());
+            const QStringList tutto = come + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), comando};
+            p.start(tutto.first(), tutto.mid(1));
+            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        if (!attacco.isEmpty())
+            QVERIFY(shell({QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                           QStringLiteral("--clear-groups")},
+                          attacco));
+        if (!mio.isEmpty())
+            QVERIFY(shell({}, mio));
+
+        QTemporaryDir uscita;
+        const EsitoDok e = dokInBatch(base(uscita.path()) + QStringList{"--religion-map", m_mappa, "--on-rejected",
+                                                                        "continue", "--school-type", "SUPERIORE"},
+                                      condivisa, m_dir.filePath(QStringLiteral("main")));
+        QVERIFY2(e.codice == 0, qPrintable(e.err));
+        QVERIFY(QFileInfo::exists(QDir(uscita.path()).filePath(kNome)));
+        // Nothing of the run reached the planted folder.
+        QCOMPARE(QDir(dove.filePath(esca)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        // Whichever private folder the run used, its Flussi is gone.
+        for (const QString &cartella : QDir(condivisa).entryList({QStringLiteral("sidilink-*")}, QDir::Dirs)) {
+            const QFileInfo info(QDir(condivisa).filePath(cartella));
+            if (info.ownerId() != ::getuid() || info.isSymLink())
+                continue;
+            QCOMPARE(info.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ExeOther
+                                           | QFileDevice::ExeGroup | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+            QVERIFY2(!QFileInfo(info.filePath() + QStringLiteral("/Flussi")).exists()
+                         && !QFileInfo(info.filePath() + QStringLiteral("/Flussi")).isSymLink(),
+                     qPrintable(info.filePath()));
+        }
     }
 };
 

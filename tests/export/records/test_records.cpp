@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include "TDokArchivio.h"
 #include "TDokUtil.h"
 #include "TdmDokDataSetsAnagrafe.h"
@@ -375,8 +376,10 @@ void TestRecords::salvaFlussiAvvio()
     QTemporaryDir dir;
     const QString cartella = dir.path() + "/";
     QString timbro;
+    const mode_t umaskPrima = ::umask(022);
     store.SalvaFlussiAvvio(timbro, cartella, "XXIC00000X", "ABCDE", "1005", "2016", "00NF", "NORV", "20160930", 0,
                            QDateTime(QDate(2016, 9, 30), QTime(12, 30, 45)));
+    ::umask(umaskPrima);
     QCOMPARE(timbro, QString("201609301230"));
     const QString base = "XXIC00000XABCDE1005201600NFNORV20160930201609301230";
     QCOMPARE(store.ElencoFile, QStringList({cartella + "##" + base + ".DAT", cartella + base + "001TB_USR_USER.TXT",
@@ -386,6 +389,12 @@ void TestRecords::salvaFlussiAvvio()
     QCOMPARE(leggi(store.ElencoFile[1]), QByteArray());
     QCOMPARE(leggi(store.ElencoFile[2]), QByteArray(15, '|') + "Ross\xEC|" + QByteArray(25, '|') + "\r\n");
     QCOMPARE(leggi(store.ElencoFile[3]), QByteArray());
+    // Pupils' data: the user's alone, whatever the umask says.
+    for (const QString &f : store.ElencoFile) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
 
     // Another kind: no descriptor file.
     store.ElencoFile.clear();

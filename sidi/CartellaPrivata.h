@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Folders that only the user can open, for working files that hold pupils'
+// data, SOAP dumps and logs. The system temporary folder is shared by every
+// local user: whoever creates a name there first owns it, so nothing of ours
+// goes there directly.
+namespace sidi {
+
+// The user's private folder inside QDir::tempPath(), with a trailing
+// separator: "sidilink-<uid>", made 0700. When that name is taken (a link, a
+// file, another user's folder) a fresh "sidilink-<uid>-XXXXXX" is made for
+// this process instead. Throws std::runtime_error (Italian text) when no
+// private folder can be made.
+QString CartellaTemporaneaPrivata();
+
+// Makes Cartella a folder of the user's own with mode 0700: a link, a file or
+// another user's folder under that name is removed first and the folder made
+// anew; its parent folders are made when missing. False, with the reason in
+// Errore, when that cannot be done.
+bool PreparaCartellaPrivata(const QString &Cartella, QString *Errore = nullptr);
+
+} // namespace sidi
