@@ -3,6 +3,7 @@
 #include "TDokCodiceFiscale.h"
 #include "TDokContesto.h"
 #include "TDokSql.h"
+#include "TDokValore.h"
 
 #include <QFileDevice>
 #include <QHash>
@@ -39,7 +40,7 @@ const QString kSqlAlunni = QStringLiteral(
 
 QString testo(const QVariant &v)
 {
-    return v.isNull() ? QString() : v.toString().trimmed();
+    return TDokValore::Testo(v).trimmed();
 }
 
 // The usual age of year of course 1 in a school type; -1 for a type without one.
