@@ -104,8 +104,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     buInterrompi = componente<QPushButton>(centro, "buInterrompi", QStringLiteral("&Interrompi"));
     buInterrompi->setVisible(false);
     pbAvanzamento = componente<QProgressBar>(centro, "pbAvanzamento");
-    pbAvanzamento->setRange(0, 0); // the flows give no total: a busy bar
-    pbAvanzamento->setTextVisible(false);
+    MostraTotale(-1);
     pbAvanzamento->setMaximumWidth(160);
     pbAvanzamento->setVisible(false);
     chkForzcodPren = componente<QCheckBox>(centro, "chkForzcodPren",
@@ -171,8 +170,14 @@ void TfmDokMain::FormCreate()
         if (m_conn.Connected()) {
             m_driver = std::make_unique<TDokDriver>(m_conn.Connection(), m_io);
             m_driver->Contesto.MostraStato = [this](const QString &stato, int n) {
+                if (n >= 0)
+                    pbAvanzamento->setValue(qMin(n, pbAvanzamento->maximum()));
+                else
+                    MostraTotale(-1); // a new step: busy until it tells how many rows it walks
                 MostraTesto(n >= 0 ? stato + QLatin1Char(' ') + QString::number(n) : stato);
             };
+            m_driver->Contesto.MostraTotale = [this](int totale) { MostraTotale(totale); };
+            m_driver->Concluso = [this] { buInterrompi->setEnabled(false); };
             m_driver->Occupato = [](bool occupato) {
                 if (occupato)
                     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -375,6 +380,21 @@ void TfmDokMain::MostraTesto(const QString &Testo)
     QCoreApplication::processEvents(m_inCorso ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
+void TfmDokMain::MostraTotale(int Totale)
+{
+    // A busy bar while nobody knows how long (SIDI's answer, a step starting);
+    // "n di N" once the step has counted its rows.
+    if (Totale < 0) {
+        pbAvanzamento->setRange(0, 0);
+        pbAvanzamento->setTextVisible(false);
+        return;
+    }
+    pbAvanzamento->setFormat(QStringLiteral("%v di ") + QString::number(Totale));
+    pbAvanzamento->setTextVisible(true);
+    pbAvanzamento->setRange(0, qMax(Totale, 1));
+    pbAvanzamento->setValue(0);
+}
+
 void TfmDokMain::ImpostaInCorso(bool InCorso)
 {
     m_inCorso = InCorso;
@@ -442,6 +462,7 @@ void TfmDokMain::buOkClick()
     } catch (const std::exception &e) {
         // Errors end the run; the status says so rather than keep a step that is over.
         laExp->setText(QStringLiteral("ESPORTAZIONE NON CONCLUSA"));
+        buInterrompi->setEnabled(false); // the run is over: nothing to stop while its error shows
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
     ImpostaInCorso(false);
