@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -57,10 +58,18 @@ void TfmDokSelClassi::CaricaClassi()
     m_caricato = true;
     const QList<TDokClasse> classi =
         TDokFineAnno::Classi(m_db, CodMecc, AnnoScolastico, TipoScuola, TipoExport, IdSessione);
+    // Classes of one code at two sites may share their names: then each says its site.
+    QSet<QString> sedi;
+    for (const TDokClasse &c : classi)
+        sedi.insert(c.Sede);
+    const bool conSede = sedi.size() > 1;
     const QSignalBlocker blocco(clCls);
     clCls->clear();
     for (const TDokClasse &c : classi) {
-        auto *voce = new QListWidgetItem(c.Testo(), clCls);
+        auto *voce = new QListWidgetItem(conSede ? c.Testo() + QStringLiteral("   (") + c.Sede + QLatin1Char(')')
+                                                 : c.Testo(),
+                                         clCls);
+        voce->setToolTip(c.Sede);
         voce->setData(Qt::UserRole, c.Id);
         voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
         voce->setCheckState(Qt::Unchecked);
