@@ -35,11 +35,12 @@ template <typename T, typename... A> T *componente(QWidget *parent, const char *
     return w;
 }
 
+// Each with a letter of its own in the window.
 const char *const kTipi[] = {
-    "Avvio anno scolastico",
-    "Infanzia - Avvio anno scolastico",
-    "Scrutini Analitici I e II Grado (1,2,3,4)",
-    "Esiti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)",
+    "Avvio anno sco&lastico",
+    "Infan&zia - Avvio anno scolastico",
+    "Sc&rutini Analitici I e II Grado (1,2,3,4)",
+    "Esi&ti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)",
 };
 
 } // namespace
@@ -62,7 +63,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     laAns->setBuddy(cbAns);
     buNote = componente<QPushButton>(centro, "buNote", QStringLiteral("&Note sull'aggiornamento"));
     chkParamInd = componente<QCheckBox>(centro, "chkParamInd",
-                                        QStringLiteral("CORSI : Usa come ID il codice SIDI indirizzo"));
+                                        QStringLiteral("CORSI : &Usa come ID il codice SIDI indirizzo"));
     chkParamInd->setVisible(false);
 
     rgSceltaExp = componente<QGroupBox>(centro, "rgSceltaExp", QStringLiteral("Tipo di esportazione"));
@@ -78,8 +79,9 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     lbListSedi->setFont(grassetto);
     laSedi->setBuddy(lbListSedi);
 
-    Label4 = componente<QLabel>(centro, "Label4", QStringLiteral("Sessione:"));
+    Label4 = componente<QLabel>(centro, "Label4", QStringLiteral("Sessi&one:"));
     cbSes = componente<QComboBox>(centro, "cbSes");
+    Label4->setBuddy(cbSes);
     Label4->setVisible(false);
     cbSes->setVisible(false);
 

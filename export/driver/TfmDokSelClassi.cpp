@@ -24,6 +24,10 @@ TfmDokSelClassi::TfmDokSelClassi(const QSqlDatabase &Db, QWidget *parent) : TfmQ
     acNessuno->setObjectName(QStringLiteral("acNessuno"));
     acInverti = tbAzioni->addAction(QStringLiteral("Inverti selezione"));
     acInverti->setObjectName(QStringLiteral("acInverti"));
+    // A tool bar draws no underline: each action's letter is its Alt shortcut.
+    acTutti->setShortcut(QKeySequence(Qt::ALT | Qt::Key_T));
+    acNessuno->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    acInverti->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
     // The actions are reached with Tab like the rest of the window.
     for (QAction *a : {acTutti, acNessuno, acInverti})
         if (QWidget *w = tbAzioni->widgetForAction(a))

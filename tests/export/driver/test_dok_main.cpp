@@ -84,9 +84,10 @@ private slots:
         QStringList tipi;
         for (QAbstractButton *b : w.rgSceltaExpItems->buttons())
             tipi << b->text();
-        QCOMPARE(tipi, (QStringList{"Avvio anno scolastico", "Infanzia - Avvio anno scolastico",
-                                    "Scrutini Analitici I e II Grado (1,2,3,4)",
-                                    "Esiti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)"}));
+        // The kinds' texts, each with its letter.
+        QCOMPARE(tipi, (QStringList{"Avvio anno sco&lastico", "Infan&zia - Avvio anno scolastico",
+                                    "Sc&rutini Analitici I e II Grado (1,2,3,4)",
+                                    "Esi&ti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)"}));
         QCOMPARE(w.TipoScelto(), -1);
         QCOMPARE(w.buOk->text(), QStringLiteral("&Esporta"));
         QCOMPARE(w.buCancel->text(), QStringLiteral("&Chiudi"));

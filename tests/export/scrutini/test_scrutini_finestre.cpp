@@ -296,7 +296,7 @@ private slots:
         QVERIFY(!w.cbSes->isVisible());
         w.SelezionaTipo(2);
         QVERIFY(w.Label4->isVisible() && w.cbSes->isVisible());
-        QCOMPARE(w.Label4->text(), QStringLiteral("Sessione:"));
+        QCOMPARE(w.Label4->text(), QStringLiteral("Sessi&one:"));
 
         const auto clic = [&w](const QString &codice) {
             const QList<QListWidgetItem *> voci = w.lbListSedi->findItems(codice, Qt::MatchStartsWith);
