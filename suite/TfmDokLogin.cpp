@@ -40,7 +40,7 @@ TfmDokLogin::TfmDokLogin(QWidget *parent) : TfmQxOkCancel(parent)
     form->addRow(laUtente, edUtente);
     form->addRow(laPassword, edPassword);
     form->addRow(Label4);
-    form->addRow(QStringLiteral("URL"), edURL);
+    form->addRow(QStringLiteral("UR&L"), edURL);
     ClientLayout->addLayout(form);
     SetURL(edURL->text());
     edUtente->setFocus();

@@ -22,9 +22,10 @@ TfmQxLogin::TfmQxLogin(QWidget *parent) : TfmQxOkCancel(parent)
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
-    laPassword = new QLabel(QStringLiteral("Password:"), this);
-    form->addRow(QStringLiteral("Database:"), edDatabase);
-    form->addRow(QStringLiteral("Utente:"), edUser);
+    laPassword = new QLabel(QStringLiteral("&Password:"), this);
+    laPassword->setBuddy(edPassword);
+    form->addRow(QStringLiteral("&Database:"), edDatabase);
+    form->addRow(QStringLiteral("&Utente:"), edUser);
     form->addRow(laPassword, edPassword);
     ClientLayout->addLayout(form);
 }

@@ -16,7 +16,7 @@ const QString kSqlSessioni = QStringLiteral(
     "ORDER BY asd.ISFIID, asd.IANSSESDWGID");
 
 const QString kSqlClassi = QStringLiteral(
-    "SELECT cls.ICLSID, cls.SCLSSDESC, cls.SCLSDESC FROM VCLS_CLASSI cls "
+    "SELECT cls.ICLSID, cls.SCLSSDESC, cls.SCLSDESC, sed.SSEDNOMLDESC FROM VCLS_CLASSI cls "
     "INNER JOIN VSED_SEDI sed ON sed.IDWGSEDID = cls.IDWGSEDID "
     "INNER JOIN VANS_ANNISCOLAST ans ON ans.DANSVELTAINIZIO = cls.DSTART_CLS "
     "INNER JOIN TCLS_CLASSI c on c.ICLSID = cls.ICLSID "
@@ -61,6 +61,7 @@ QList<TDokClasse> TDokFineAnno::Classi(const QSqlDatabase &Db, const QString &Co
     QSqlQuery q = TDokSql::Esegui(Db, kSqlClassi.arg(filtro), valori);
     QList<TDokClasse> classi;
     while (q.next())
-        classi.append({q.value(0).toInt(), TDokValore::Testo(q.value(1)), TDokValore::Testo(q.value(2))});
+        classi.append({q.value(0).toInt(), TDokValore::Testo(q.value(1)), TDokValore::Testo(q.value(2)),
+                        TDokValore::Testo(q.value(3))});
     return classi;
 }

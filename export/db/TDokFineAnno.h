@@ -17,6 +17,7 @@ struct TDokClasse
     int Id = 0;          // ICLSID
     QString Breve;       // SCLSSDESC
     QString Descrizione; // SCLSDESC
+    QString Sede;        // the site's name: one code may have several sites
     // "short - long", as the list shows it.
     QString Testo() const { return Breve + QStringLiteral(" - ") + Descrizione; }
 };

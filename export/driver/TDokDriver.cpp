@@ -373,6 +373,8 @@ QString TDokDriver::Annulla()
 {
     // Every cancel of the operator ends the same way: a notice, not an error.
     Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
+    if (Concluso)
+        Concluso();
     Contesto.Interazione.ShowInformation(QStringLiteral("Esportazione annullata."));
     return QString();
 }

@@ -92,6 +92,8 @@ public:
     std::function<QDateTime()> Adesso = [] { return QDateTime::currentDateTime(); };
     // Busy cursor on (true) and off (false), for the windows.
     std::function<void(bool)> Occupato;
+    // Called when a cancelled run is over, before its notice: nothing is left to stop.
+    std::function<void()> Concluso;
 
     // The text that opens the validation log window: why the run stopped there.
     static QString MessaggioScarti();

@@ -24,7 +24,7 @@ TfmDokLogIndirizzi::TfmDokLogIndirizzi(TQxInteraction &Interazione, QWidget *par
     buOk = new QPushButton(QStringLiteral("OK"), this);
     buOk->setObjectName(QStringLiteral("buOk"));
     buOk->setDefault(true);
-    buSalvaLog = new QPushButton(QStringLiteral("Salva Log"), this);
+    buSalvaLog = new QPushButton(QStringLiteral("&Salva Log"), this);
     buSalvaLog->setObjectName(QStringLiteral("buSalvaLog"));
 
     auto *pulsanti = new QHBoxLayout;

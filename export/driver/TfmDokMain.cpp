@@ -35,11 +35,12 @@ template <typename T, typename... A> T *componente(QWidget *parent, const char *
     return w;
 }
 
+// Each with a letter of its own in the window.
 const char *const kTipi[] = {
-    "Avvio anno scolastico",
-    "Infanzia - Avvio anno scolastico",
-    "Scrutini Analitici I e II Grado (1,2,3,4)",
-    "Esiti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)",
+    "Avvio anno sco&lastico",
+    "Infan&zia - Avvio anno scolastico",
+    "Sc&rutini Analitici I e II Grado (1,2,3,4)",
+    "Esi&ti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)",
 };
 
 } // namespace
@@ -62,7 +63,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     laAns->setBuddy(cbAns);
     buNote = componente<QPushButton>(centro, "buNote", QStringLiteral("&Note sull'aggiornamento"));
     chkParamInd = componente<QCheckBox>(centro, "chkParamInd",
-                                        QStringLiteral("CORSI : Usa come ID il codice SIDI indirizzo"));
+                                        QStringLiteral("CORSI : &Usa come ID il codice SIDI indirizzo"));
     chkParamInd->setVisible(false);
 
     rgSceltaExp = componente<QGroupBox>(centro, "rgSceltaExp", QStringLiteral("Tipo di esportazione"));
@@ -78,8 +79,9 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     lbListSedi->setFont(grassetto);
     laSedi->setBuddy(lbListSedi);
 
-    Label4 = componente<QLabel>(centro, "Label4", QStringLiteral("Sessione:"));
+    Label4 = componente<QLabel>(centro, "Label4", QStringLiteral("Sessi&one:"));
     cbSes = componente<QComboBox>(centro, "cbSes");
+    Label4->setBuddy(cbSes);
     Label4->setVisible(false);
     cbSes->setVisible(false);
 
@@ -104,8 +106,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     buInterrompi = componente<QPushButton>(centro, "buInterrompi", QStringLiteral("&Interrompi"));
     buInterrompi->setVisible(false);
     pbAvanzamento = componente<QProgressBar>(centro, "pbAvanzamento");
-    pbAvanzamento->setRange(0, 0); // the flows give no total: a busy bar
-    pbAvanzamento->setTextVisible(false);
+    MostraTotale(-1);
     pbAvanzamento->setMaximumWidth(160);
     pbAvanzamento->setVisible(false);
     chkForzcodPren = componente<QCheckBox>(centro, "chkForzcodPren",
@@ -171,8 +172,14 @@ void TfmDokMain::FormCreate()
         if (m_conn.Connected()) {
             m_driver = std::make_unique<TDokDriver>(m_conn.Connection(), m_io);
             m_driver->Contesto.MostraStato = [this](const QString &stato, int n) {
+                if (n >= 0)
+                    pbAvanzamento->setValue(qMin(n, pbAvanzamento->maximum()));
+                else
+                    MostraTotale(-1); // a new step: busy until it tells how many rows it walks
                 MostraTesto(n >= 0 ? stato + QLatin1Char(' ') + QString::number(n) : stato);
             };
+            m_driver->Contesto.MostraTotale = [this](int totale) { MostraTotale(totale); };
+            m_driver->Concluso = [this] { buInterrompi->setEnabled(false); };
             m_driver->Occupato = [](bool occupato) {
                 if (occupato)
                     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -375,6 +382,21 @@ void TfmDokMain::MostraTesto(const QString &Testo)
     QCoreApplication::processEvents(m_inCorso ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
+void TfmDokMain::MostraTotale(int Totale)
+{
+    // A busy bar while nobody knows how long (SIDI's answer, a step starting);
+    // "n di N" once the step has counted its rows.
+    if (Totale < 0) {
+        pbAvanzamento->setRange(0, 0);
+        pbAvanzamento->setTextVisible(false);
+        return;
+    }
+    pbAvanzamento->setFormat(QStringLiteral("%v di ") + QString::number(Totale));
+    pbAvanzamento->setTextVisible(true);
+    pbAvanzamento->setRange(0, qMax(Totale, 1));
+    pbAvanzamento->setValue(0);
+}
+
 void TfmDokMain::ImpostaInCorso(bool InCorso)
 {
     m_inCorso = InCorso;
@@ -442,6 +464,7 @@ void TfmDokMain::buOkClick()
     } catch (const std::exception &e) {
         // Errors end the run; the status says so rather than keep a step that is over.
         laExp->setText(QStringLiteral("ESPORTAZIONE NON CONCLUSA"));
+        buInterrompi->setEnabled(false); // the run is over: nothing to stop while its error shows
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
     ImpostaInCorso(false);

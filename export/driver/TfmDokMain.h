@@ -52,7 +52,7 @@ public:
     QPushButton *buCancel;
     // Shown while a run is in progress: stops it as a signal would, the program lives on.
     QPushButton *buInterrompi;
-    // The run's progress: a busy bar while it goes.
+    // The run's progress: "n di N" where the step knows its rows, else a busy bar.
     QProgressBar *pbAvanzamento;
     QCheckBox *chkForzcodPren;
     QLabel *lbVersion;
@@ -89,6 +89,7 @@ private:
     bool FormKeyDown(QKeyEvent *event);
     void CaricaParamInd();
     void MostraTesto(const QString &Testo);
+    void MostraTotale(int Totale); // -1: not known
     void ImpostaInCorso(bool InCorso);
 
     TQxSQLConnection &m_conn;

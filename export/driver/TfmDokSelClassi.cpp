@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -23,6 +24,10 @@ TfmDokSelClassi::TfmDokSelClassi(const QSqlDatabase &Db, QWidget *parent) : TfmQ
     acNessuno->setObjectName(QStringLiteral("acNessuno"));
     acInverti = tbAzioni->addAction(QStringLiteral("Inverti selezione"));
     acInverti->setObjectName(QStringLiteral("acInverti"));
+    // A tool bar draws no underline: each action's letter is its Alt shortcut.
+    acTutti->setShortcut(QKeySequence(Qt::ALT | Qt::Key_T));
+    acNessuno->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    acInverti->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
     // The actions are reached with Tab like the rest of the window.
     for (QAction *a : {acTutti, acNessuno, acInverti})
         if (QWidget *w = tbAzioni->widgetForAction(a))
@@ -57,10 +62,18 @@ void TfmDokSelClassi::CaricaClassi()
     m_caricato = true;
     const QList<TDokClasse> classi =
         TDokFineAnno::Classi(m_db, CodMecc, AnnoScolastico, TipoScuola, TipoExport, IdSessione);
+    // Classes of one code at two sites may share their names: then each says its site.
+    QSet<QString> sedi;
+    for (const TDokClasse &c : classi)
+        sedi.insert(c.Sede);
+    const bool conSede = sedi.size() > 1;
     const QSignalBlocker blocco(clCls);
     clCls->clear();
     for (const TDokClasse &c : classi) {
-        auto *voce = new QListWidgetItem(c.Testo(), clCls);
+        auto *voce = new QListWidgetItem(conSede ? c.Testo() + QStringLiteral("   (") + c.Sede + QLatin1Char(')')
+                                                 : c.Testo(),
+                                         clCls);
+        voce->setToolTip(c.Sede);
         voce->setData(Qt::UserRole, c.Id);
         voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
         voce->setCheckState(Qt::Unchecked);

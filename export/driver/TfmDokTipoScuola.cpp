@@ -28,7 +28,7 @@ TfmDokTipoScuola::TfmDokTipoScuola(const QSqlDatabase &Db, TQxInteraction &Inter
     grassetto.setBold(true);
     laTipoScuola->setFont(grassetto);
 
-    lascuola = new QLabel(QStringLiteral("è una scuola"), this);
+    lascuola = new QLabel(QStringLiteral("è una &scuola"), this);
     lascuola->setObjectName(QStringLiteral("lascuola"));
 
     cbTipoScuola = new QComboBox(this);
@@ -38,6 +38,7 @@ TfmDokTipoScuola::TfmDokTipoScuola(const QSqlDatabase &Db, TQxInteraction &Inter
     cbTipoScuola->addItems({QStringLiteral("MATERNA"), QStringLiteral("ELEMENTARE"), QStringLiteral("MEDIA"),
                             QStringLiteral("SUPERIORE")});
     SetTipo(QString());
+    lascuola->setBuddy(cbTipoScuola);
 
     buConferma = new QPushButton(QStringLiteral("&Conferma"), this);
     buConferma->setObjectName(QStringLiteral("buConferma"));

@@ -1,7 +1,10 @@
 #include "TDokContesto.h"
 
 #include "TDokUtil.h"
+#include "TDokSql.h"
 #include "TQxArresto.h"
+
+#include <QSqlQuery>
 
 TDokContesto::TDokContesto(const QSqlDatabase &db, TQxInteraction &interazione, TdmDokDataSetsAnagrafe &anagrafe,
                            TdmDokDataSetsRilevazioni &rilevazioni)
@@ -32,4 +35,18 @@ void TDokContesto::MostraAvanzamento(int N)
 void TDokContesto::PreparaQuery(QSqlQuery &Query, const QString &Sql) const
 {
     TDokUtil::PreparaQuery(Query, Db, Sql, FiltroClassi, TipoExport);
+}
+
+void TDokContesto::ContaRighe(const QString &Sql, const QList<QPair<QString, QVariant>> &Valori)
+{
+    if (!MostraTotale)
+        return;
+    // The step's own text as a derived table: the same filters, the same rows.
+    QSqlQuery conta;
+    PreparaQuery(conta, QStringLiteral("SELECT COUNT(*) FROM (") + Sql + QStringLiteral(")"));
+    for (const auto &[nome, valore] : Valori)
+        conta.bindValue(nome, valore);
+    if (!conta.exec() || !conta.next())
+        TDokSql::Errore(conta, Db);
+    MostraTotale(conta.value(0).toInt());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -47,6 +50,10 @@ public:
     std::function<void(const QString &Stato, int N)> MostraStato;
     static constexpr int kNuovoStato = -1;
     static constexpr int kTestoTransitorio = -2;
+    // Where the number of rows the current step is about to walk goes, once
+    // known (the window shows "n di N"). Unset, as in batch mode, nothing is
+    // counted: each count is one more query.
+    std::function<void(int Totale)> MostraTotale;
 
     // The first 4 characters of the year label, as the start year.
     QString AnnoInizio() const { return AnnoScolastico.left(4); }
@@ -57,4 +64,7 @@ public:
     void MostraAvanzamento(int N);
     // TDokUtil::PreparaQuery with this run's class filter and kind.
     void PreparaQuery(QSqlQuery &Query, const QString &Sql) const;
+    // Counts the rows Sql gives with Valori bound and passes the number to
+    // MostraTotale; nothing when MostraTotale is unset.
+    void ContaRighe(const QString &Sql, const QList<QPair<QString, QVariant>> &Valori);
 };

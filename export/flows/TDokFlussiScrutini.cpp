@@ -385,11 +385,15 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     TDokMappaReligione religione(Ctx.Interazione);
 
     const bool differita = SessioneDifferita(Db, IdSessione);
+    const QString sql = SqlScrutini(TipoScuola, differita);
+    const TDokSql::Valori valori{{QStringLiteral(":SANSANNODESC"), AnnoScolastico},
+                                 {QStringLiteral(":COD_MEC"), CodMecc},
+                                 {QStringLiteral(":IANSSESDWGID"), IdSessione}};
+    Ctx.ContaRighe(sql, valori);
     QSqlQuery q;
-    Ctx.PreparaQuery(q, SqlScrutini(TipoScuola, differita));
-    q.bindValue(QStringLiteral(":SANSANNODESC"), AnnoScolastico);
-    q.bindValue(QStringLiteral(":COD_MEC"), CodMecc);
-    q.bindValue(QStringLiteral(":IANSSESDWGID"), IdSessione);
+    Ctx.PreparaQuery(q, sql);
+    for (const auto &[nome, valore] : valori)
+        q.bindValue(nome, valore);
     if (!q.exec())
         TDokSql::Errore(q, Db);
 
@@ -595,9 +599,10 @@ void TDokFlussiScrutini::EseguiEsitiFinali(TDokContesto &Ctx, TdmDokDataSetsScru
 {
     const QSqlDatabase &Db = Ctx.Db;
     Ctx.ImpostaStato(QStringLiteral("ESITI FINALI 4, corsi serali e corsi IeFP"));
-    QSqlQuery q = TDokSql::Esegui(Db, SqlEsitiFinali,
-                                  {{QStringLiteral(":SANSANNODESC"), AnnoScolastico},
-                                   {QStringLiteral(":COD_MEC"), CodMecc}});
+    const TDokSql::Valori valori{{QStringLiteral(":SANSANNODESC"), AnnoScolastico},
+                                 {QStringLiteral(":COD_MEC"), CodMecc}};
+    Ctx.ContaRighe(SqlEsitiFinali, valori);
+    QSqlQuery q = TDokSql::Esegui(Db, SqlEsitiFinali, valori);
     dataset::Table &righe = Store.cdsScrutini_3_4;
     Store.cdsErr.clear();
     Messaggi messaggi(Store.cdsErr);

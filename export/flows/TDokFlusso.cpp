@@ -29,6 +29,7 @@ QString DataIso(const QVariant &v)
 
 void Apri(TDokContesto &Ctx, QSqlQuery &Query, const QString &Sql, const QList<QPair<QString, QVariant>> &Valori)
 {
+    Ctx.ContaRighe(Sql, Valori);
     Ctx.PreparaQuery(Query, Sql);
     for (const auto &[nome, valore] : Valori)
         Query.bindValue(nome, valore);

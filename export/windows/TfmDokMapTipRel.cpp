@@ -15,7 +15,7 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
     setWindowTitle(QStringLiteral("Voto Religione"));
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Selezionare il voto di religione SIDI corrispondente al voto di religione "
+    Label1 = new QLabel(QStringLiteral("Selezionare il &voto di religione SIDI corrispondente al voto di religione "
                                        "della scuola:"),
                         this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -35,6 +35,7 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
                      QStringLiteral("Ottimo"), QStringLiteral("Non si avvale")});
     cbRel->setCurrentIndex(-1);
     cbRel->setEditText(QString());
+    Label1->setBuddy(cbRel);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -162,4 +164,43 @@ void TfmDokRiepilogo::MostraEsiti(const QVariantMap &Dettagli)
         cella(sgDettEsiti, i + 1, 1, e.value(QStringLiteral("Esito")).toString());
         cella(sgDettEsiti, i + 1, 2, QString::number(e.value(QStringLiteral("Totale")).toInt()));
     }
+    AdattaEsiti();
+}
+
+void TfmDokRiepilogo::AdattaEsiti()
+{
+    // The captions row stays where it is while the rows scroll: the grid's
+    // header shows it, and the row itself is not drawn twice.
+    QStringList titoli;
+    for (int c = 0; c < sgDettEsiti->columnCount(); ++c)
+        titoli << (sgDettEsiti->item(0, c) ? sgDettEsiti->item(0, c)->text() : QString());
+    sgDettEsiti->setHorizontalHeaderLabels(titoli);
+    QFont grassetto = sgDettEsiti->horizontalHeader()->font();
+    grassetto.setBold(true);
+    sgDettEsiti->horizontalHeader()->setFont(grassetto);
+    sgDettEsiti->horizontalHeader()->show();
+    sgDettEsiti->setRowHidden(0, true);
+
+    // Columns as wide as their content (never narrower than usual), the
+    // window as tall as its rows, up to what the screen has room for.
+    const int minime[] = {80, 200, 50};
+    sgDettEsiti->resizeColumnsToContents();
+    int larghezza = 0;
+    for (int c = 0; c < sgDettEsiti->columnCount(); ++c) {
+        sgDettEsiti->setColumnWidth(c, qMax(sgDettEsiti->columnWidth(c), c < 3 ? minime[c] : 0));
+        larghezza += sgDettEsiti->columnWidth(c);
+    }
+    sgDettEsiti->horizontalHeader()->setStretchLastSection(true);
+    int altezza = sgDettEsiti->horizontalHeader()->sizeHint().height() + 2 * sgDettEsiti->frameWidth();
+    for (int r = 1; r < sgDettEsiti->rowCount(); ++r)
+        altezza += sgDettEsiti->rowHeight(r);
+    const int bordo = 2 * sgDettEsiti->frameWidth() + sgDettEsiti->verticalScrollBar()->sizeHint().width();
+    sgDettEsiti->setMinimumWidth(qMax(larghezza + bordo, sgTotali->width()));
+    int spazio = 800;
+    if (const QScreen *schermo = screen())
+        spazio = schermo->availableGeometry().height() - 60; // the title bar
+    // What the rest of the window takes: the totals, the OK button, margins.
+    const int resto = qMax(0, layout()->sizeHint().height() - sgDettEsiti->sizeHint().height());
+    sgDettEsiti->setMinimumHeight(qMax(0, qMin(altezza, spazio - resto)));
+    adjustSize();
 }

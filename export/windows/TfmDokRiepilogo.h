@@ -54,6 +54,8 @@ public:
     QPushButton *buOk;
 
 private:
+    // The outcome page fits its rows; its captions stay in sight.
+    void AdattaEsiti();
     void CreaPaginaFrequenze();
     void CreaPaginaScrutini();
 

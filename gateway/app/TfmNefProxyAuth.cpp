@@ -22,7 +22,7 @@ TfmNefProxyAuth::TfmNefProxyAuth(QWidget *parent) : QDialog(parent)
     edPassword->setEchoMode(QLineEdit::Password);
     // Masked with "*", as the operators know it.
     edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    ckVisualizza = new QCheckBox(QStringLiteral("Visualizza password"), this);
+    ckVisualizza = new QCheckBox(QStringLiteral("&Visualizza password"), this);
     ckVisualizza->setObjectName(QStringLiteral("ckVisualizza"));
     buOk = new QPushButton(QStringLiteral("OK"), this);
     buOk->setObjectName(QStringLiteral("buOk"));
@@ -31,9 +31,9 @@ TfmNefProxyAuth::TfmNefProxyAuth(QWidget *parent) : QDialog(parent)
     buCancel->setObjectName(QStringLiteral("buCancel"));
 
     auto *griglia = new QGridLayout(this);
-    auto *laUtente = new QLabel(QStringLiteral("Utente"), this);
+    auto *laUtente = new QLabel(QStringLiteral("&Utente"), this);
     laUtente->setBuddy(edUtente);
-    auto *laPassword = new QLabel(QStringLiteral("Password"), this);
+    auto *laPassword = new QLabel(QStringLiteral("&Password"), this);
     laPassword->setBuddy(edPassword);
     griglia->addWidget(laUtente, 0, 0);
     griglia->addWidget(edUtente, 0, 1);

@@ -114,21 +114,25 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     laNoteStart = etichetta(QStringLiteral("Premere \"Avanti\" per continuare: verrà eseguito il download dei dati SOGEI "
                                            "da SIDI ed il loro inserimento \r\nnell'archivio locale"),
                             start, "laNoteStart");
-    chkTuttiStati = new QCheckBox(QStringLiteral("Dopo l'aggiornamento, esaminare gli alunni per stato SOGEI e "
+    chkTuttiStati = new QCheckBox(QStringLiteral("&Dopo l'aggiornamento, esaminare gli alunni per stato SOGEI e "
                                                  "correggere nomi, codici fiscali e dati anagrafici"),
                                   start);
     chkTuttiStati->setObjectName(QStringLiteral("chkTuttiStati"));
-    chkCdsDebug = new QCheckBox(QStringLiteral("CDS DEBUG"), start);
+    chkCdsDebug = new QCheckBox(QStringLiteral("&CDS DEBUG"), start);
     chkCdsDebug->setObjectName(QStringLiteral("chkCdsDebug"));
     laFileDebug = etichetta(QString(), start, "laFileDebug");
     laVersione = etichetta(QString(), start, "laVersione", QStringLiteral("color: red; font-weight: bold;"));
     ls->addWidget(laTitolo);
     ls->addWidget(laSeleziona);
     auto *anno = new QHBoxLayout;
-    anno->addWidget(etichetta(QStringLiteral("Anno scolastico:"), start, "laAnni"));
+    QLabel *laAnni = etichetta(QStringLiteral("Anno &scolastico:"), start, "laAnni");
+    laAnni->setBuddy(cbAnni);
+    anno->addWidget(laAnni);
     anno->addWidget(cbAnni, 1);
     ls->addLayout(anno);
-    ls->addWidget(etichetta(QStringLiteral("Elenco sedi:"), start, "laSedi"));
+    QLabel *laSedi = etichetta(QStringLiteral("&Elenco sedi:"), start, "laSedi");
+    laSedi->setBuddy(lbSedi);
+    ls->addWidget(laSedi);
     ls->addWidget(lbSedi, 1);
     ls->addWidget(laNoteStart);
     ls->addWidget(chkTuttiStati);
@@ -203,7 +207,7 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     connect(buInvertiSelezione, &QPushButton::clicked, this, [this] { dsGrigliaMain->Seleziona(TZupGriglia::Selezione::Inverti); });
     connect(chkTuttiStati, &QCheckBox::toggled, this, [this](bool tutti) {
         ActivatePath(tutti ? QStringLiteral("ALL") : QStringLiteral("DEFAULT"));
-        buOk->setText(tutti ? QStringLiteral("OK") : QStringLiteral("Aggiorna"));
+        buOk->setText(tutti ? QStringLiteral("OK") : QStringLiteral("A&ggiorna"));
         // The page names the button that goes on from it.
         laNoteOK->setText(NotaAggiorna(tutti ? QStringLiteral("Avanti") : QStringLiteral("Aggiorna")));
     });
@@ -218,7 +222,7 @@ TfmZupWizAggiornaDati::TfmZupWizAggiornaDati(TQxSQLConnection &xqoMain, TQxInter
     AddPath(QStringLiteral("DEFAULT"), QStringLiteral("0;1"));
     AddPath(QStringLiteral("ALL"), QStringLiteral("0;1;2;3;4;5;6;7"));
     ActivatePath(QStringLiteral("DEFAULT"));
-    buOk->setText(QStringLiteral("Aggiorna"));
+    buOk->setText(QStringLiteral("A&ggiorna"));
 }
 
 TfmZupWizAggiornaDati::~TfmZupWizAggiornaDati() = default;

@@ -5,6 +5,8 @@
 #include "TfmDokSrvMain.h"
 #include "TfmNefProxyAuth.h"
 
+#include "../suite/TastieraDiProva.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +30,7 @@ private slots:
     void proxyDialogShowsPassword();
     void trayMenu();
     void logsOpenEvenWhenMissing();
+    void keyboard();
 
 private:
     QTemporaryDir m_dir;
@@ -86,7 +89,7 @@ void TestGatewayWindows::proxyDialogSavesOnOk()
 void TestGatewayWindows::proxyDialogShowsPassword()
 {
     TfmNefProxyAuth dlg;
-    QCOMPARE(dlg.ckVisualizza->text(), QStringLiteral("Visualizza password"));
+    QCOMPARE(dlg.ckVisualizza->text(), QStringLiteral("&Visualizza password"));
     QCOMPARE(dlg.edPassword->echoMode(), QLineEdit::Password);
     dlg.ckVisualizza->setChecked(true);
     QCOMPARE(dlg.edPassword->echoMode(), QLineEdit::Normal);
@@ -124,4 +127,16 @@ void TestGatewayWindows::logsOpenEvenWhenMissing()
 }
 
 QTEST_MAIN(TestGatewayWindows)
+// Each control a letter of its own; no maximise button where the size is fixed.
+void TestGatewayWindows::keyboard()
+{
+    TfmNefProxyAuth dlg;
+    TfmDokSrvMain fm;
+    for (QWidget *w : {static_cast<QWidget *>(&dlg), static_cast<QWidget *>(&fm)}) {
+        const QStringList problemi = problemiAcceleratori(w);
+        QVERIFY2(problemi.isEmpty(), qPrintable(problemi.join(QStringLiteral("; "))));
+        QVERIFY(!massimizzaSenzaSenso(w));
+    }
+}
+
 #include "test_gateway_windows.moc"

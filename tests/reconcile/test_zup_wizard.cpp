@@ -1,4 +1,5 @@
 #include "ZupProva.h"
+#include "../suite/TastieraDiProva.h"
 
 #include <DemoData.h>
 #include <SimInjection.h>
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFont>
 #include <QHeaderView>
 #include <QTimer>
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+
+#include <functional>
 
 using namespace zupprova;
 
@@ -107,7 +111,7 @@ private slots:
     {
         auto w = apri(false);
         QCOMPARE(w->fm->windowTitle(), QStringLiteral("Aggiorna anagrafe con dati SOGEI"));
-        QCOMPARE(w->fm->buOk->text(), QStringLiteral("Aggiorna"));
+        QCOMPARE(w->fm->buOk->text(), QStringLiteral("A&ggiorna"));
         QVERIFY(!w->fm->buBack->isVisible());
         QVERIFY(!w->fm->chkCdsDebug->isVisible());
         QCOMPARE(w->fm->laVersione->text(), QStringLiteral("Versione: ") + QStringLiteral(SIDILINK_VERSION));
@@ -126,6 +130,26 @@ private slots:
         QCOMPARE(chieste.at(chieste.size() - 2).Question, QStringLiteral("legend"));
         QCOMPARE(chieste.last().Question, QStringLiteral("document"));
         QVERIFY(chieste.last().Text.endsWith(QStringLiteral("/main/Doc/Tevo/zup_notizie.pdf")));
+    }
+
+    // Each page with the wizard's buttons: every control a letter of its own.
+    void tastiera()
+    {
+        auto w = apri(false);
+        QWidget *finestra = &*w->fm;
+        auto *pagine = finestra->findChild<QStackedWidget *>();
+        QVERIFY(pagine && pagine->count() > 3);
+        for (int i = 0; i < pagine->count(); ++i) {
+            pagine->setCurrentIndex(i);
+            QList<QWidget *> altre;
+            for (int j = 0; j < pagine->count(); ++j)
+                if (j != i)
+                    altre << pagine->widget(j);
+            const QStringList problemi = problemiAcceleratori(finestra, altre);
+            QVERIFY2(problemi.isEmpty(), qPrintable(pagine->widget(i)->objectName() + QStringLiteral(": ")
+                                                    + problemi.join(QStringLiteral("; "))));
+        }
+        QVERIFY(!massimizzaSenzaSenso(finestra));
     }
 
     // The path DEFAULT end to end: download, "Aggiorna", "Operazione conclusa".
@@ -248,6 +272,32 @@ private slots:
             QVERIFY(g->columnWidth(c) >= static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c));
         }
         QVERIFY(!w->fm->Griglia(ts03)->parentWidget()->findChild<QLabel *>(QStringLiteral("laVuota"))->isVisible());
+
+        // The selected row keeps the red and the green of its values, on a light
+        // background: the colours as drawn, not only as the model gives them.
+        g->setFocus();
+        g->selectRow(0);
+        QCoreApplication::processEvents();
+        const QImage disegno = g->viewport()->grab().toImage();
+        const auto pixel = [&](const QString &campo, const std::function<bool(QColor)> &vale) {
+            const QRect r = g->visualRect(m->index(0, colonna(ts03, campo)))
+                                .intersected(disegno.rect());
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += vale(disegno.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto rosso = [](QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; };
+        const auto verde = [](QColor c) { return c.green() > 90 && c.red() < 90 && c.blue() < 90; };
+        const auto chiaro = [](QColor c) { return c.lightness() > 180; };
+        QVERIFY(g->selectionModel()->isRowSelected(0, QModelIndex()));
+        QVERIFY(pixel(QStringLiteral("SANANOME"), rosso) > 5);
+        QVERIFY(pixel(QStringLiteral("SCSOGDESNOM"), verde) > 5);
+        const QRect cellaNome = g->visualRect(m->index(0, colonna(ts03, QStringLiteral("SANANOME"))));
+        QVERIFY(pixel(QStringLiteral("SANANOME"), chiaro) > cellaNome.width() * cellaNome.height() / 2);
+        if (const QString cartella = qEnvironmentVariable("SIDILINK_SHOTS"); !cartella.isEmpty())
+            w->fm->grab().save(cartella + QStringLiteral("/zup-ts03-selezione.png"));
 
         // The check boxes: a click toggles one row, the tool bar sets them all.
         QCOMPARE(cella(*w, 0, ts03, QStringLiteral("BANASELECT"), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));

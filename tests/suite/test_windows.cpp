@@ -8,6 +8,8 @@
 #include "TfmQxWizard.h"
 #include "TfmZupLegend.h"
 #include "ModaleDiProva.h"
+#include "TastieraDiProva.h"
+#include "TfmDokLogin.h"
 
 #include <QApplication>
 #include <QDate>
@@ -29,6 +31,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -158,6 +161,34 @@ private slots:
         QTest::mouseClick(wizard.buNext, Qt::LeftButton);
         QCOMPARE(wizard.ActivePage(), 1);
         QVERIFY(!wizard.buNext->isEnabled());
+    }
+
+    // Every control a letter of its own; no maximise button where the size is fixed.
+    void keyboard_data()
+    {
+        QTest::addColumn<QString>("finestra");
+        for (const char *n : {"TfmQxLogin", "TfmDokLogin", "TfmQxWait", "TfmZupLegend", "TfmQxVisualizzaLog"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void keyboard()
+    {
+        QFETCH(QString, finestra);
+        std::unique_ptr<QWidget> w;
+        if (finestra == QLatin1String("TfmQxLogin"))
+            w = std::make_unique<TfmQxLogin>();
+        else if (finestra == QLatin1String("TfmDokLogin"))
+            w = std::make_unique<TfmDokLogin>();
+        else if (finestra == QLatin1String("TfmQxWait"))
+            w = std::make_unique<TfmQxWait>();
+        else if (finestra == QLatin1String("TfmZupLegend"))
+            w = std::make_unique<TfmZupLegend>();
+        else
+            w = std::make_unique<TfmQxVisualizzaLog>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QStringList problemi = problemiAcceleratori(w.get());
+        QVERIFY2(problemi.isEmpty(), qPrintable(problemi.join(QStringLiteral("; "))));
+        QVERIFY(!massimizzaSenzaSenso(w.get()));
     }
 
     void legendListsTheSogeiStates()

@@ -153,7 +153,7 @@ private slots:
         TQxScriptedInteraction interazione;
         TfmDokTipoScuola dialog(m_db, interazione);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Tipo Scuola"));
-        QCOMPARE(dialog.lascuola->text(), QStringLiteral("è una scuola"));
+        QCOMPARE(dialog.lascuola->text(), QStringLiteral("è una &scuola"));
         QCOMPARE(dialog.buConferma->text(), QStringLiteral("&Conferma"));
         QCOMPARE(dialog.buAnnulla->text(), QStringLiteral("&Annulla"));
         // Only the known types can be chosen: nothing can be typed.

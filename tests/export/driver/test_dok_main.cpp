@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDriver>
@@ -24,7 +26,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+
+// The scripted answers, and a look at the window when a notice shows.
+class ConMessaggi : public TQxScriptedInteraction
+{
+public:
+    std::function<void(const QString &)> AlMessaggio;
+    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        if (AlMessaggio)
+            AlMessaggio(text);
+        return TQxScriptedInteraction::MessageDlg(text, type, buttons);
+    }
+};
 
 class TestDokMain : public QObject
 {
@@ -68,9 +84,10 @@ private slots:
         QStringList tipi;
         for (QAbstractButton *b : w.rgSceltaExpItems->buttons())
             tipi << b->text();
-        QCOMPARE(tipi, (QStringList{"Avvio anno scolastico", "Infanzia - Avvio anno scolastico",
-                                    "Scrutini Analitici I e II Grado (1,2,3,4)",
-                                    "Esiti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)"}));
+        // The kinds' texts, each with its letter.
+        QCOMPARE(tipi, (QStringList{"Avvio anno sco&lastico", "Infan&zia - Avvio anno scolastico",
+                                    "Sc&rutini Analitici I e II Grado (1,2,3,4)",
+                                    "Esi&ti Finali qualifiche Professionali IeFP(1,2 Q3, 1,2,3 Q4)"}));
         QCOMPARE(w.TipoScelto(), -1);
         QCOMPARE(w.buOk->text(), QStringLiteral("&Esporta"));
         QCOMPARE(w.buCancel->text(), QStringLiteral("&Chiudi"));
@@ -201,6 +218,54 @@ private slots:
         QCOMPARE(archivi.size(), 1);
     }
 
+    // The bar: busy while the run waits (SIDI, the checks, the operator), then
+    // "n di N" through each step that walks rows.
+    void progressBarShowsRowsOfTheTotal()
+    {
+        QTemporaryDir uscita;
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        w.Oggi = [] { return QDate(2016, 10, 3); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SelezionaTipo(0);
+        w.lbListSedi->setCurrentItem(w.lbListSedi->findItems(QStringLiteral("XXIC00000X"), Qt::MatchStartsWith).first());
+
+        bool occupata = false;
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kTipoScuola), [&](const QVariantMap &) -> QVariant {
+            occupata = w.pbAvanzamento->isVisible() && w.pbAvanzamento->maximum() == 0
+                       && !w.pbAvanzamento->isTextVisible();
+            return QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+        });
+        QMap<int, int> ultimo; // total -> last value shown
+        QStringList testi;
+        connect(w.pbAvanzamento, &QProgressBar::valueChanged, this, [&](int v) {
+            if (w.pbAvanzamento->maximum() == 0)
+                return;
+            QVERIFY(w.pbAvanzamento->isVisible() && w.pbAvanzamento->isTextVisible());
+            ultimo[w.pbAvanzamento->maximum()] = v;
+            if (const QString cartella = qEnvironmentVariable("SIDILINK_SHOTS");
+                !cartella.isEmpty() && v == w.pbAvanzamento->maximum() / 2 && v > 10)
+                w.grab().save(cartella + QStringLiteral("/dok-avanzamento-%1.png").arg(v));
+            testi << w.pbAvanzamento->text();
+        });
+        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
+        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
+        io.Answer(QStringLiteral("folder"), uscita.path());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        QVERIFY(occupata);
+        // Pupils and situations: two totals beyond a handful, each walked to its last row.
+        QVERIFY(ultimo.size() >= 2);
+        const int situazioni = ultimo.lastKey();
+        QVERIFY(situazioni > 10);
+        QCOMPARE(ultimo.value(situazioni), situazioni - 1);
+        QVERIFY(testi.contains(QStringLiteral("%1 di %2").arg(situazioni - 1).arg(situazioni)));
+        QVERIFY(!w.pbAvanzamento->isVisible());
+    }
+
     // "&Verifica": right after "&Esporta", enabled with it, the same run up to
     // the validation log; nothing asked whose answer is stored, nothing written.
     void checkOnlyThroughTheWindow()
@@ -306,14 +371,17 @@ private slots:
     void stopDuringARun_data()
     {
         QTest::addColumn<bool>("chiudi");
-        QTest::newRow("Interrompi") << false;
-        QTest::newRow("close box") << true;
+        QTest::addColumn<bool>("annulla"); // the operator cancels the school type instead
+        QTest::newRow("Interrompi") << false << false;
+        QTest::newRow("close box") << true << false;
+        QTest::newRow("Annulla") << false << true;
     }
     void stopDuringARun()
     {
         QFETCH(bool, chiudi);
+        QFETCH(bool, annulla);
         QTemporaryDir uscita;
-        TQxScriptedInteraction io;
+        ConMessaggi io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
         w.Oggi = [] { return QDate(2016, 10, 3); };
@@ -329,13 +397,17 @@ private slots:
                              && !w.buOk->isEnabled() && !w.lbListSedi->isEnabled() && !w.cbAns->isEnabled();
             if (chiudi)
                 w.close();
-            else
+            else if (!annulla)
                 QTest::mouseClick(w.buInterrompi, Qt::LeftButton);
-            return QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+            return QVariantMap{{QStringLiteral("Ok"), !annulla}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
         });
+        // The run is over when its notice shows: nothing left to stop.
+        bool interrompiSpento = false;
+        io.AlMessaggio = [&](const QString &) { interrompiSpento = !w.buInterrompi->isEnabled(); };
         QTest::mouseClick(w.buOk, Qt::LeftButton);
 
         QVERIFY(duranteLaCorsa);
+        QVERIFY(interrompiSpento);
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QHash>
 #include <QTest>
 
 namespace {
@@ -131,6 +132,54 @@ private slots:
                                       "WHERE SSCODMECC = 'XXIC00000X'")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("MM"));
+    }
+
+    // The window's "n di N": each step that walks rows first says how many; the
+    // running number never passes it, and the files are the same whether the
+    // rows were counted or not.
+    void progressCountsTheRowsOfEachStep()
+    {
+        QByteArrayList contenuti[2];
+        QHash<QString, int> totali, ultimi;
+        for (const bool conta : {false, true}) {
+            QTemporaryDir uscita;
+            TQxScriptedInteraction io;
+            TDokDriver d(m_conn, io);
+            QString stato;
+            bool oltre = false;
+            d.Contesto.MostraStato = [&](const QString &s, int n) {
+                if (n == TDokContesto::kNuovoStato)
+                    stato = s;
+                else if (n >= 0) {
+                    ultimi[stato] = n;
+                    oltre = oltre || !totali.contains(stato) || n >= totali.value(stato);
+                }
+            };
+            if (conta)
+                d.Contesto.MostraTotale = [&](int totale) {
+                    QVERIFY2(!totali.contains(stato), qPrintable(stato));
+                    totali[stato] = totale;
+                };
+            d.Adesso = [] { return QDateTime(QDate(2016, 9, 30), QTime(12, 30)); };
+            io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(true));
+            io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
+            io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
+            io.Answer(QStringLiteral("folder"), uscita.path());
+            const QString archivio = d.Esporta(richiesta());
+            QVERIFY(QFile::exists(archivio));
+            for (const QString &voce : TZip::Entries(archivio))
+                contenuti[conta] << TZip::Read(archivio, voce);
+            if (!conta)
+                continue;
+            QVERIFY(!oltre);
+            QCOMPARE(totali.value(QStringLiteral("001TB_USR_USER")), d.Anagrafe.cdsScuola.recordCount());
+            QCOMPARE(totali.value(QStringLiteral("002TB_ALU_ALUNNI")), d.Anagrafe.cdsAlunni.recordCount());
+            QCOMPARE(totali.value(QStringLiteral("003TB_ALU_SIT")), d.Anagrafe.cdsCurriculum.recordCount());
+            QVERIFY(d.Anagrafe.cdsAlunni.recordCount() > 10);
+            QCOMPARE(ultimi.value(QStringLiteral("002TB_ALU_ALUNNI")), d.Anagrafe.cdsAlunni.recordCount() - 1);
+            QCOMPARE(totali.size(), 3); // SIDI's answer and the checks: no total, a busy bar
+        }
+        QCOMPARE(contenuti[1], contenuti[0]);
     }
 
     // Every question the operator can cancel ends the run the same way: one

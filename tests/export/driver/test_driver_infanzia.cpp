@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QMap>
 #include <QTest>
 
 namespace {
@@ -81,10 +82,13 @@ private slots:
         TDokDriver d(m_conn, io);
         d.CartellaFlussi = m_dir.filePath(QStringLiteral("flussi"));
         QStringList stati;
-        d.Contesto.MostraStato = [&stati](const QString &s, int n) {
+        QString stato;
+        QMap<QString, int> totali; // the window's "n di N": each of the six steps counts its rows
+        d.Contesto.MostraStato = [&](const QString &s, int n) {
             if (n == TDokContesto::kNuovoStato)
-                stati << s;
+                stati << (stato = s);
         };
+        d.Contesto.MostraTotale = [&](int n) { totali[stato] = n; };
         d.Adesso = [] { return QDateTime(QDate(2016, 9, 30), QTime(12, 30)); };
         io.Answer(QString::fromLatin1(TDokDomande::kSceltaSede), 5);
         io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(true));
@@ -98,6 +102,10 @@ private slots:
         QCOMPARE(stati, (QStringList{"CONTROLLO SEZIONI", "RICHIESTA CODICE PRENOTAZIONE", "001TB_USR_AS",
                                      "004TB_USR_USER", "005TB_USR_SEDI", "006TB_ALU_SEZ_ANAG", "007TB_ALU_ALUNNI",
                                      "008TB_ALU_SIT", "CREAZIONE FILE IN CORSO", "ESPORTAZIONE CONCLUSA"}));
+        QCOMPARE(totali.keys(), (QStringList{"001TB_USR_AS", "004TB_USR_USER", "005TB_USR_SEDI", "006TB_ALU_SEZ_ANAG",
+                                             "007TB_ALU_ALUNNI", "008TB_ALU_SIT"}));
+        QCOMPARE(totali.value(QStringLiteral("007TB_ALU_ALUNNI")), d.Anagrafe.cdsAluInf.recordCount());
+        QCOMPARE(totali.value(QStringLiteral("008TB_ALU_SIT")), d.Anagrafe.cdsCurrInf.recordCount());
 
         const QString radice = QStringLiteral("XXAA00000XABCDE1005201600FINORV20160401201609301230");
         const QStringList voci{"##" + radice + ".DAT",

@@ -177,10 +177,14 @@ void TestScrutini::scrutiniAnalitici()
     TQxScriptedInteraction io;
     TDokDriver d(m_db, io);
     QStringList stati;
-    d.Contesto.MostraStato = [&stati](const QString &s, int n) {
+    int ultimo = 0, totale = -1;
+    d.Contesto.MostraStato = [&](const QString &s, int n) {
         if (n == TDokContesto::kNuovoStato)
             stati << s;
+        ultimo = qMax(ultimo, n);
     };
+    // The window's count of the rows, with the same class filter: the file stays as it was.
+    d.Contesto.MostraTotale = [&](int n) { totale = n; };
     QVariantMap classiChieste, riepilogo;
     QStringList log;
     io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(tipo));
@@ -207,6 +211,7 @@ void TestScrutini::scrutiniAnalitici()
     QCOMPARE(leggi(file), leggi(attesi(caso) + nome));
     QVERIFY(QDir(d.CartellaFlussi).entryList(QDir::Files).isEmpty());
     QCOMPARE(stati, (QStringList{"SCRUTINI ANALITICI", "CREAZIONE FILE IN CORSO", "ESPORTAZIONE CONCLUSA"}));
+    QVERIFY2(ultimo > 0 && totale >= ultimo, qPrintable(QStringLiteral("%1 di %2").arg(ultimo).arg(totale)));
 
     QCOMPARE(classiChieste.value(QStringLiteral("TipoScuola")).toString(), tipo.left(1) == "M" ? "MM" : "SS");
     QCOMPARE(classiChieste.value(QStringLiteral("IdSessione")).toInt(), sessione);
@@ -370,6 +375,8 @@ void TestScrutini::esitiFinali()
     TQxScriptedInteraction io;
     TDokDriver d(m_db, io);
     d.Adesso = [] { return QDateTime(QDate(2017, 6, 30), QTime(12, 0)); };
+    int totale = -1;
+    d.Contesto.MostraTotale = [&](int n) { totale = n; };
     QVariantMap riepilogo;
     QStringList log;
     io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoScuola(QStringLiteral("SUPERIORE")));
@@ -392,6 +399,7 @@ void TestScrutini::esitiFinali()
     for (const QString &v : voci)
         QCOMPARE(TZip::Read(archivio, v), leggi(attesi(QStringLiteral("esiti")) + v));
     QVERIFY(QDir(d.CartellaFlussi).entryList(QDir::Files).isEmpty());
+    QCOMPARE(totale, d.Scrutini.cdsScrutini_3_4.recordCount()); // one record per row counted
     QCOMPARE(riepilogo.value(QStringLiteral("Totali")).toList(), (QVariantList{4, 1, 1}));
     QCOMPARE(riepilogo.value(QStringLiteral("Esiti")).toList(),
              (QVariantList{esito(1, 27, 2), esito(1, 22, 1), esito(1, 46, 1)}));

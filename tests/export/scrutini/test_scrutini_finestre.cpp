@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -121,6 +123,40 @@ private slots:
         QCOMPARE(w.Classi(), QStringLiteral("1, 2, 6, 7"));
     }
 
+    // One code, two sites, a class name at both: each entry says its site.
+    void selezioneClassiDueSedi()
+    {
+        const QString altra = QStringLiteral(
+            "INSERT INTO TSED_SEDI (ISEDID) VALUES (8);\n"
+            "INSERT INTO TSEDINF_SEDEINFO (ISEDID, SSEDINFCODMECC, SSEDINFLDESC) VALUES (8, 'XXPS00000X', 'LICEO SEDE NORD');\n"
+            "INSERT INTO TDWG_DATAOWNERGRP (IDWGID, IDOWID) VALUES (4, 4);\n"
+            "INSERT INTO TDWGSED (IDWGSEDID, IDWGID, ISEDID) VALUES (4, 4, 8);\n"
+            "INSERT INTO TCLS_CLASSI (ICLSID, SCLSSDESC, SCLSDESC, ICLSORDINE, IDWGSEDID, IACSID, DSTART, LCLSSERALE) "
+            "VALUES (30, '3A', '3A LICEO', 30, 4, 3, '2016-09-01', 0);\n");
+        const QString path = m_dir.filePath(QStringLiteral("duesedi.fdb"));
+        creaDatabaseDiProva(path, QStringLiteral("scrutini"), altra);
+        {
+            QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("duesedi"), path);
+            TfmDokSelClassi w(db);
+            w.CodMecc = QStringLiteral("XXPS00000X");
+            w.AnnoScolastico = QStringLiteral("2016/2017");
+            w.TipoScuola = QStringLiteral("EE"); // no filter on the classes
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const QStringList t = testi(w.clCls);
+            const qsizetype prima = t.indexOf(QStringLiteral("3A - 3A LICEO   (LICEO DI PROVA)"));
+            const qsizetype seconda = t.indexOf(QStringLiteral("3A - 3A LICEO   (LICEO SEDE NORD)"));
+            QVERIFY2(prima >= 0 && seconda >= 0, qPrintable(t.join(QLatin1Char('|'))));
+            QCOMPARE(w.clCls->item(int(seconda))->data(Qt::UserRole).toInt(), 30);
+            if (const QString cartella = qEnvironmentVariable("SIDILINK_SHOTS"); !cartella.isEmpty())
+                w.grab().save(cartella + QStringLiteral("/dok-classi-due-sedi.png"));
+            w.clCls->item(int(seconda))->setCheckState(Qt::Checked);
+            QTest::mouseClick(w.buOk, Qt::LeftButton);
+            QCOMPARE(w.Classi(), QStringLiteral("30"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("duesedi"));
+    }
+
     // No class to offer: only Cancel is left.
     void selezioneClassiVuota()
     {
@@ -219,6 +255,34 @@ private slots:
                  QStringLiteral("4|SOSPENSIONE DEL GIUDIZIO|1"));
     }
 
+    // Four years with three outcomes each: the window opens tall enough for every
+    // row, and the captions stay above the rows.
+    void paginaEsitiSenzaScorrere()
+    {
+        QVariantList esiti;
+        const QStringList nomi{"AMMESSO/A", "SOSPENSIONE DEL GIUDIZIO", "NON AMMESSO/A Qualifica"};
+        for (int anno = 1; anno <= 4; ++anno)
+            for (const QString &nome : nomi)
+                esiti << QVariantMap{{"AnnoCorso", anno}, {"Esito", nome}, {"Totale", 10 + anno}};
+        TfmDokRiepilogo w;
+        w.MostraEsiti({{"Totali", QVariantList{40, 0, 0}}, {"Esiti", esiti}});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.sgDettEsiti->rowCount(), 13);
+        QCOMPARE(cella(w.sgDettEsiti, 0, 1), QStringLiteral("Esito"));
+        QVERIFY(w.sgDettEsiti->horizontalHeader()->isVisible());
+        QCOMPARE(w.sgDettEsiti->horizontalHeaderItem(0)->text(), QStringLiteral("Anno di corso"));
+        QCOMPARE(w.sgDettEsiti->horizontalHeaderItem(2)->text(), QStringLiteral("Totale"));
+        QCOMPARE(w.sgDettEsiti->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(w.sgDettEsiti->horizontalScrollBar()->maximum(), 0);
+        // The last row is inside the grid, and the longest outcome is whole.
+        QVERIFY(w.sgDettEsiti->visualItemRect(w.sgDettEsiti->item(12, 2)).bottom()
+                <= w.sgDettEsiti->viewport()->height());
+        QVERIFY(w.sgDettEsiti->columnWidth(1) >= static_cast<QAbstractItemView *>(w.sgDettEsiti)->sizeHintForColumn(1));
+        if (const QString cartella = qEnvironmentVariable("SIDILINK_SHOTS"); !cartella.isEmpty())
+            w.grab().save(cartella + QStringLiteral("/dok-riepilogo-esiti.png"));
+    }
+
     // Kind 2: the session box follows the site; a site without session says so
     // and leaves "&Esporta" disabled.
     void sessioniDellaFinestraPrincipale()
@@ -232,7 +296,7 @@ private slots:
         QVERIFY(!w.cbSes->isVisible());
         w.SelezionaTipo(2);
         QVERIFY(w.Label4->isVisible() && w.cbSes->isVisible());
-        QCOMPARE(w.Label4->text(), QStringLiteral("Sessione:"));
+        QCOMPARE(w.Label4->text(), QStringLiteral("Sessi&one:"));
 
         const auto clic = [&w](const QString &codice) {
             const QList<QListWidgetItem *> voci = w.lbListSedi->findItems(codice, Qt::MatchStartsWith);
