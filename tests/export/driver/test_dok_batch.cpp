@@ -144,6 +144,9 @@ private slots:
         QVERIFY(voci.at(0).startsWith(QStringLiteral("##XXIC00000XABCDE1005201600NFNORV20160930")));
         QVERIFY(voci.at(3).endsWith(QStringLiteral("003TB_ALU_SIT.TXT")));
         QVERIFY(fileDiLavoro().isEmpty());
+        // The folders the run made hold pupils' data: the group and the others cannot look in.
+        for (const QString &cartella : {uscita, log})
+            QVERIFY2((QFileInfo(cartella).permissions() & 0x0077) == 0, qPrintable(cartella));
 
         // The log of the rejected records, and the run's steps and messages on stderr.
         QFile f(QDir(log).filePath(QStringLiteral("TevoExport.Log")));
