@@ -134,6 +134,12 @@ private slots:
         QTest::newRow("dokestrai -code") << "dokestrai"
                                          << QStringList{"-code", "RMIC81200X", "-year", "2016", "-output", "x"}
                                          << 64 << QString() << QStringLiteral("--sidi-user");
+        // The test tools too: a wrong command line is 64, said in Italian first.
+        QTest::newRow("sidisim opzione ignota") << "sidisim" << QStringList{"--colore"} << 64 << QString()
+                                                << QStringLiteral("sidisim: riga di comando non valida");
+        QTest::newRow("schooldb opzione ignota")
+            << "schooldb" << QStringList{"demo", "x.fdb", "--colore"} << 64 << QString()
+            << QStringLiteral("Riga di comando non valida");
         QTest::newRow("objreg -registry") << "objreg" << QStringList{"register", "x.so", "-registry", "r.ini"} << 64
                                           << QString() << QStringLiteral("Uso: objreg");
 
