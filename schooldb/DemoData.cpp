@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "Fail.h"
+#include "TQxErroreSql.h"
 #include "SchoolDatabase.h"
 
 #include <QDate>
@@ -46,16 +47,16 @@ public:
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (!query.prepare(sql))
-            fail(QStringLiteral("Errore nella preparazione dei dati dimostrativi (%1): %2")
-                     .arg(table, query.lastError().text()));
+            fail(TQxErroreSql::Testo(QStringLiteral("Errore nella preparazione dei dati dimostrativi (%1)").arg(table),
+                                     query.lastError()));
     }
     void add(const QVariantList &values)
     {
         for (qsizetype i = 0; i < values.size(); ++i)
             query.bindValue(int(i), values.at(i));
         if (!query.exec())
-            fail(QStringLiteral("Errore nell'inserimento dei dati dimostrativi (%1): %2")
-                     .arg(table, query.lastError().text()));
+            fail(TQxErroreSql::Testo(QStringLiteral("Errore nell'inserimento dei dati dimostrativi (%1)").arg(table),
+                                     query.lastError()));
     }
 
 private:
@@ -1047,7 +1048,7 @@ private:
 void fillDemoData(QSqlDatabase &db, const DemoOptions &options)
 {
     if (!db.transaction())
-        fail(QStringLiteral("Impossibile avviare la transazione: %1").arg(db.lastError().text()));
+        fail(TQxErroreSql::Testo(QStringLiteral("Impossibile avviare la transazione"), db.lastError()));
     try {
         DemoBuilder(db, options).build();
         syncKeyCounters(db);
@@ -1056,7 +1057,7 @@ void fillDemoData(QSqlDatabase &db, const DemoOptions &options)
         throw;
     }
     if (!db.commit())
-        fail(QStringLiteral("Impossibile confermare i dati dimostrativi: %1").arg(db.lastError().text()));
+        fail(TQxErroreSql::Testo(QStringLiteral("Impossibile confermare i dati dimostrativi"), db.lastError()));
 }
 
 void createDemoDatabase(const QString &path, const DemoOptions &options, const QString &user, const QString &password)

@@ -2,6 +2,7 @@
 #include "CredenzialiDatabase.h"
 
 #include "Fail.h"
+#include "TQxErroreSql.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -202,8 +203,8 @@ QSqlDatabase addConnection(const QString &connectionName, const QString &databas
 void openOrThrow(QSqlDatabase &db)
 {
     if (!db.open())
-        fail(QStringLiteral("Impossibile aprire il database %1: %2")
-                 .arg(db.databaseName(), db.lastError().text()));
+        fail(TQxErroreSql::Testo(QStringLiteral("Impossibile aprire il database %1").arg(db.databaseName()),
+                                 db.lastError()));
 }
 
 } // namespace schooldb

@@ -1,6 +1,7 @@
 #include "SchoolDatabase.h"
 
 #include "Fail.h"
+#include "TQxErroreSql.h"
 #include "SqlScript.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ QString uniqueConnectionName()
 void execOrThrow(QSqlQuery &query, const QString &sql)
 {
     if (!query.exec(sql))
-        fail(QStringLiteral("Errore del database: %1").arg(query.lastError().text()));
+        fail(TQxErroreSql::Testo(QStringLiteral("Errore del database"), query.lastError()));
 }
 
 } // namespace
@@ -107,12 +108,12 @@ void syncKeyCounters(QSqlDatabase &db)
                 "UPDATE OR INSERT INTO TCNT_CONTATORI (SCNTTABELLA, ICNTVALORE) "
                 "VALUES (:TABELLA, MAXVALUE(:VALORE, COALESCE((SELECT ICNTVALORE FROM TCNT_CONTATORI "
                 "WHERE SCNTTABELLA = :TABELLA2), 0))) MATCHING (SCNTTABELLA)")))
-            fail(QStringLiteral("Errore del database: %1").arg(query.lastError().text()));
+            fail(TQxErroreSql::Testo(QStringLiteral("Errore del database"), query.lastError()));
         query.bindValue(QStringLiteral(":TABELLA"), table);
         query.bindValue(QStringLiteral(":TABELLA2"), table);
         query.bindValue(QStringLiteral(":VALORE"), highest);
         if (!query.exec())
-            fail(QStringLiteral("Errore del database: %1").arg(query.lastError().text()));
+            fail(TQxErroreSql::Testo(QStringLiteral("Errore del database"), query.lastError()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SqlScript.h"
 
 #include "Fail.h"
+#include "TQxErroreSql.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -85,8 +86,9 @@ void runSqlScript(QSqlDatabase &db, const QString &script)
     for (const QString &statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement))
-            fail(QStringLiteral("Errore nello script SQL, nell'istruzione \"%1\": %2")
-                     .arg(statement.left(80).simplified(), query.lastError().text()));
+            fail(TQxErroreSql::Testo(
+                QStringLiteral("Errore nello script SQL, nell'istruzione \"%1\"").arg(statement.left(80).simplified()),
+                query.lastError()));
     }
 }
 

@@ -59,8 +59,10 @@ int main(int argc, char *argv[])
     parser.addOption(userOption);
     parser.addOption(passwordFileOption);
 
+    // One dash works as two: "-help" is --help, not -h -e -l -p.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser, parser.errorText());
+        return usageError(parser, QStringLiteral("Riga di comando non valida: %1").arg(parser.errorText()));
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << kSchooldbAiuto;
         return 0;

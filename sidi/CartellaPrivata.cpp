@@ -24,6 +24,17 @@ bool DellUtente(const QByteArray &Percorso)
     return (st.st_mode & 07777) == 0700 || ::chmod(Percorso.constData(), 0700) == 0;
 }
 
+// The fresh folder made when the usual name was taken, as bytes for the exit.
+char *g_riserva = nullptr;
+
+// At the end of the process the fresh folder goes, when it is still ours and
+// holds nothing: a log or a file that could not be removed keeps it in sight.
+void TogliRiserva()
+{
+    if (g_riserva && DellUtente(QByteArray(g_riserva)))
+        ::rmdir(g_riserva);
+}
+
 QString ConSeparatore(const QString &Cartella)
 {
     return Cartella.endsWith(QLatin1Char('/')) ? Cartella : Cartella + QLatin1Char('/');
@@ -51,6 +62,10 @@ QString CartellaTemporaneaPrivata()
                                      .toStdString());
     }
     riserva = QFile::decodeName(modello);
+    if (!g_riserva)
+        std::atexit(TogliRiserva);
+    std::free(g_riserva);
+    g_riserva = ::strdup(modello.constData());
     return ConSeparatore(riserva);
 }
 

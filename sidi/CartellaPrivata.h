@@ -11,7 +11,8 @@ namespace sidi {
 // The user's private folder inside QDir::tempPath(), with a trailing
 // separator: "sidilink-<uid>", made 0700. When that name is taken (a link, a
 // file, another user's folder) a fresh "sidilink-<uid>-XXXXXX" is made for
-// this process instead. Throws std::runtime_error (Italian text) when no
+// this process instead, and removed when the process ends if it is then
+// empty. Throws std::runtime_error (Italian text) when no
 // private folder can be made.
 QString CartellaTemporaneaPrivata();
 

@@ -84,9 +84,9 @@ Opzioni:
 
 Stato di uscita:
   0                       fermato normalmente
-  1                       errore, anche un'opzione sconosciuta (il messaggio è
-                          sullo standard error)
+  1                       errore (il messaggio è sullo standard error)
   2                       valore non valido per --inject o --port
+  64                      riga di comando non valida (un'opzione sconosciuta)
 
 Esempi:
   $ sidisim --https --write-config /tmp/sidi.ini

@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
 
     // The help is our own Italian text, not the parser's.
     const QStringList argomenti = app.arguments().mid(1);
-    if (argomenti.contains(QStringLiteral("--help")) || argomenti.contains(QStringLiteral("-h"))) {
+    if (argomenti.contains(QStringLiteral("--help")) || argomenti.contains(QStringLiteral("-help"))
+        || argomenti.contains(QStringLiteral("-h"))) {
         std::fputs(kSidisimAiuto, stdout);
         return 0;
     }
@@ -56,7 +57,15 @@ int main(int argc, char *argv[])
                                     QStringLiteral("FILE"));
     parser.addOptions({portOpt, httpsOpt, certOpt, fixtureOpt, configOpt, injectOpt, textOpt, delayOpt,
                        multiRefOpt, logOpt});
-    parser.process(app);
+    // One dash works as two; a wrong command line is a usage error (64), said in Italian.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "sidisim: riga di comando non valida, vedere sidisim --help. %s\n",
+                     qPrintable(parser.errorText()));
+        return 64;
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     QTextStream err(stderr);
     try {

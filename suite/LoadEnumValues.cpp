@@ -1,8 +1,7 @@
 #include "LoadEnumValues.h"
 
-#include "TQxSQLConnection.h"
+#include "TDokSql.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <stdexcept>
@@ -12,7 +11,7 @@ QList<TQxEnumItem> LoadEnumValues(const QSqlDatabase &db, const QString &sql)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(sql))
-        throw std::runtime_error(TQxSQLConnection::TestoErrore(query.lastError()).toStdString());
+        TDokSql::Errore(query, db);
     QList<TQxEnumItem> items;
     while (query.next())
         items.append({query.value(1).toString(), query.value(0).toInt()});

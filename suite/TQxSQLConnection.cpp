@@ -4,6 +4,7 @@
 #include "DatabaseVersion.h"
 #include "FirebirdDatabase.h"
 #include "TQxArresto.h"
+#include "TQxErroreSql.h"
 #include "TQxInteraction.h"
 #include "TQxParam.h"
 
@@ -110,7 +111,8 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
             // The driver's text is the engine's English; ask the engine what went wrong.
             why = schooldb::openProblem(Database, UserName, login->Password);
             if (why.isEmpty())
-                why = QStringLiteral("Accesso al database %1 non riuscito.\r\n%2").arg(Database, db.lastError().text());
+                why = TQxErroreSql::Testo(QStringLiteral("Accesso al database %1 non riuscito").arg(Database),
+                                          db.lastError());
         }
     }
     // Every handle of the connection is gone before Fail removes it.
@@ -123,27 +125,12 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
 
 bool TQxSQLConnection::InterrottaDalMotore(const QSqlError &Errore)
 {
-    // The engine's messages when it shut down (fb_shutdown, a database shut down
-    // by its administrator) and when a statement runs on the connection it cut.
-    const QString testo = Errore.databaseText();
-    return testo.contains(QLatin1String("shutdown"), Qt::CaseInsensitive)
-        || testo.contains(QLatin1String("no active connection"), Qt::CaseInsensitive)
-        || testo.contains(QLatin1String("Killed by database administrator"), Qt::CaseInsensitive);
+    return TQxErroreSql::InterrottaDalMotore(Errore);
 }
 
 QString TQxSQLConnection::TestoErrore(const QSqlError &Errore)
 {
-    if (InterrottaDalMotore(Errore))
-        return QStringLiteral("Connessione al database interrotta.");
-    // The link to a server lost (server stopped, network down), not the statement:
-    // the driver's text alone is the engine's English.
-    const QString motore = Errore.databaseText();
-    if (motore.contains(QLatin1String("reading data from the connection"), Qt::CaseInsensitive)
-        || motore.contains(QLatin1String("writing data to the connection"), Qt::CaseInsensitive)
-        || motore.contains(QLatin1String("Unable to complete network request"), Qt::CaseInsensitive))
-        return QStringLiteral("Il collegamento al database si è interrotto (server fermo o rete assente).\r\n")
-               + Errore.text().trimmed();
-    return Errore.text().trimmed();
+    return TQxErroreSql::Testo(Errore);
 }
 
 bool TQxSQLConnection::VersionAccepted(TQxInteraction &interaction)

@@ -47,9 +47,8 @@ public:
 
     QSqlDatabase Connection() const;
 
-    // The operator's text of a database error: a connection that the engine's
-    // own shutdown cut is "Connessione al database interrotta.", anything else
-    // the driver's text.
+    // The operator's text of a database error (see TQxErroreSql): an Italian
+    // sentence first, the driver's text as detail.
     static QString TestoErrore(const QSqlError &Errore);
     static bool InterrottaDalMotore(const QSqlError &Errore);
 

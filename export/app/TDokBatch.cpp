@@ -499,11 +499,22 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
                 r.IdSessione = o.IdSessione;
             }
         }
-        // A check writes no archive: its --output, if any, is left alone.
-        for (const QString &cartella : {o.SoloVerifica ? QString() : o.Cartella, o.CartellaLog})
-            if (!cartella.isEmpty() && !QDir().mkpath(cartella))
+        // A check writes no archive: its --output, if any, is left alone. The
+        // archive and the log hold pupils' data: every folder made for them is
+        // the user's alone; a folder that was there keeps its mode.
+        for (const QString &cartella : {o.SoloVerifica ? QString() : o.Cartella, o.CartellaLog}) {
+            if (cartella.isEmpty())
+                continue;
+            QStringList nuove;
+            for (QFileInfo c(QDir(cartella).absolutePath()); !c.exists() && !c.isSymLink() && !c.isRoot();
+                 c = QFileInfo(c.absolutePath()))
+                nuove << c.absoluteFilePath();
+            if (!QDir().mkpath(cartella))
                 throw std::runtime_error(
                     QStringLiteral("Impossibile creare la cartella %1").arg(cartella).toStdString());
+            for (const QString &nuova : nuove)
+                QFile::setPermissions(nuova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
 
         if (o.SoloVerifica) {
             r.SoloVerifica = true;

@@ -14,6 +14,7 @@
 #include "TDokUtil.h"
 #include "TQxArresto.h"
 #include "TQxInteraction.h"
+#include "TQxErroreSql.h"
 #include "TQxParam.h"
 
 #include <QDir>
@@ -173,9 +174,9 @@ public:
     TransazioneVerifica(QSqlDatabase Db, bool Attiva) : m_db(std::move(Db)), m_attiva(Attiva)
     {
         if (m_attiva && !m_db.transaction())
-            throw std::runtime_error(QStringLiteral("Impossibile avviare la transazione della verifica: %1")
-                                         .arg(m_db.lastError().text())
-                                         .toStdString());
+            throw std::runtime_error(
+                TQxErroreSql::Testo(QStringLiteral("Impossibile avviare la transazione della verifica"), m_db.lastError())
+                    .toStdString());
     }
     ~TransazioneVerifica()
     {

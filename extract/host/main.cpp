@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     const QStringList argomenti = app.arguments().mid(1);
-    if (argomenti.contains(QStringLiteral("--help")) || argomenti.contains(QStringLiteral("-h"))) {
+    // Every spelling of the help gives the same text.
+    if (TQxRigaComando::Nomina(app.arguments(), QStringLiteral("help")) || argomenti.contains(QStringLiteral("-h"))) {
         std::fputs(kDokestraiAiuto, stdout);
         return 0;
     }

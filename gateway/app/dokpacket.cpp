@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() == 2 && (a[1] == QLatin1String("--help") || a[1] == QLatin1String("-h"))) {
+    if (a.size() == 2
+        && (a[1] == QLatin1String("--help") || a[1] == QLatin1String("-help") || a[1] == QLatin1String("-h"))) {
         std::fputs(kDokpacketAiuto, stdout);
         return 0;
     }

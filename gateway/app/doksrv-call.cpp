@@ -174,7 +174,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList argomenti = app.arguments();
-    if (argomenti.contains(QLatin1String("--help")) || argomenti.contains(QLatin1String("-h"))) {
+    if (argomenti.contains(QLatin1String("--help")) || argomenti.contains(QLatin1String("-help"))
+        || argomenti.contains(QLatin1String("-h"))) {
         std::fputs(kDoksrvCallAiuto, stdout);
         return 0;
     }

@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         } else if (a == "--sidi-config" && i + 1 < argc) {
             ++i;
         } else if (a.startsWith("--sidi-config=")) {
-        } else if (a == "--help" || a == "-h") {
+        } else if (a == "--help" || a == "-help" || a == "-h") {
             std::fputs(kYbAppDokSrvAiuto, stdout);
             return 0;
         } else {

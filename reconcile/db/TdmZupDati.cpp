@@ -8,6 +8,7 @@
 #include <IDokEstraiAlunni.h>
 #include <TDokSql.h>
 #include <TQxArresto.h>
+#include <TQxErroreSql.h>
 #include <TQxWin1252.h>
 #include <TQxInteraction.h>
 #include <TQxParam.h>
@@ -277,8 +278,8 @@ public:
     explicit Transazione(QSqlDatabase &db) : m_db(db)
     {
         if (!m_db.transaction())
-            fail(QStringLiteral("Impossibile iniziare la transazione sul database: %1")
-                     .arg(m_db.lastError().text().trimmed()));
+            fail(TQxErroreSql::Testo(QStringLiteral("Impossibile iniziare la transazione sul database"),
+                                     m_db.lastError()));
         m_aperta = true;
     }
     ~Transazione()
@@ -290,9 +291,10 @@ public:
     {
         m_aperta = false;
         if (!m_db.commit()) {
-            const QString errore = m_db.lastError().text().trimmed();
+            const QString errore = TQxErroreSql::Testo(
+                QStringLiteral("Impossibile confermare la transazione sul database"), m_db.lastError());
             m_db.rollback();
-            fail(QStringLiteral("Impossibile confermare la transazione sul database: %1").arg(errore));
+            fail(errore);
         }
     }
 

@@ -36,6 +36,7 @@ class TestGatewayGestioneProcessi : public QObject
 private slots:
     void initTestCase();
     void oneStoreAcrossCalls();
+    void answerDumpThatCannotBeWritten();
 
 private:
     GatewayInstallato m_gw;
@@ -139,6 +140,61 @@ void TestGatewayGestioneProcessi::oneStoreAcrossCalls()
     QCOMPARE(log.count(QStringLiteral(":  Flusso : 'A1'\n")), 4);
     QCOMPARE(log.count(QStringLiteral(": -- TDokRIOClasse\n")), 5);
     QCOMPARE(log.count(QStringLiteral(":  Flusso : 'A2'\n")), 6);
+}
+
+// After SIDI answered, an answer dump that cannot be written (a link where it
+// goes, as the previous calls left their dumps) is only logged: the call still
+// reports the site SIDI stored, and nothing is written through the link.
+void TestGatewayGestioneProcessi::answerDumpThatCannotBeWritten()
+{
+    const QDir cartella(m_gw.cartellaLog());
+    const QStringList risposte = cartella.entryList({QStringLiteral("YbAppDokSrv_*_SOAPResponse.xml")}, QDir::Files);
+    QVERIFY(!risposte.isEmpty());
+    const QString esca = m_gw.file(QStringLiteral("esca"));
+    for (const QString &nome : risposte) {
+        QVERIFY(QFile::remove(cartella.filePath(nome)));
+        QVERIFY(QFile::link(esca + QLatin1Char('/') + nome, cartella.filePath(nome)));
+    }
+    dataset::Table in;
+    const QList<std::pair<const char *, QString>> sede = {
+        {"annoScolastico", "2021"},  {"codiceDeboleScuola", "RMIC81200X"}, {"codiceSedeSidi", ""},
+        {"descr", "Terza sede"},     {"indirizzo", "Via Tevere 9"},       {"codComuneSidi", "H501"},
+        {"fax", ""},                 {"cap", "00100"},                     {"telefono", "06444"},
+        {"dataInizioValidita", "01/09/2021"}, {"dataFineValidita", ""}};
+    QVariantList valori;
+    for (const auto &[colonna, valore] : sede) {
+        in.addField(QString::fromLatin1(colonna), dataset::FieldType::String, 100);
+        valori << valore;
+    }
+    in.append(valori);
+    const QString ingresso = m_gw.file(QStringLiteral("in-esca.cbor"));
+    {
+        QFile f(ingresso);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(in.toPacket());
+    }
+    const int prima = m_sim.richieste();
+    QProcess call;
+    call.setProcessEnvironment(m_gw.ambiente(m_sim.ini()));
+    call.start(m_gw.doksrvCall(),
+               {QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--password-file"),
+                m_gw.file(QStringLiteral("password")), QStringLiteral("esegui"), QStringLiteral("4"),
+                QStringLiteral("--input"), ingresso, QStringLiteral("--output"), m_gw.file(QStringLiteral("out-esca.cbor")),
+                QStringLiteral("--messages"), m_gw.file(QStringLiteral("msg-esca.cbor"))});
+    QVERIFY(call.waitForFinished(60000));
+    QVERIFY2(call.exitCode() == 0, call.readAllStandardError().constData());
+    QCOMPARE(call.readAllStandardOutput(), QByteArray("1\n"));
+    QVERIFY(m_sim.richieste() > prima);
+    dataset::Table out = dataset::Table::fromPacket(m_gw.leggiByte(m_gw.file(QStringLiteral("out-esca.cbor"))));
+    QCOMPARE(out.recordCount(), 1);
+    out.first();
+    QVERIFY(!out.asString(QStringLiteral("codiceSedeSidi")).isEmpty());
+    QVERIFY(!QFileInfo::exists(esca));
+    for (const QString &nome : risposte)
+        QVERIFY(QFileInfo(cartella.filePath(nome)).isSymLink());
+    // The dump that could not be written is in the log, for whoever looks.
+    QVERIFY(m_gw.leggi(cartella.filePath(QStringLiteral("YbAppDokSrv.log")))
+                .contains(QStringLiteral("Impossibile scrivere il file ") + cartella.path()));
 }
 
 QTEST_GUILESS_MAIN(TestGatewayGestioneProcessi)

@@ -359,6 +359,54 @@ private slots:
         QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), 0);
     }
 
+    // A database whose structure is not the program's, found by the staging or
+    // by the update: the operator reads in Italian what failed and what to do,
+    // the engine's English only after it, as detail; nothing of the step stays.
+    void erroreDelDatabase_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<QString>("prima");   // what the operator reads first
+        QTest::addColumn<QString>("colonna"); // the engine's name of what is missing
+        QTest::addColumn<int>("staging");     // rows staged after the run
+        const QString struttura = QStringLiteral("Nel database della scuola manca una tabella o una colonna che il "
+                                                 "programma usa: aggiornare il database");
+        QTest::newRow("staging") << "ALTER TABLE TCSOG_SOGEITEVO DROP SCSOGCODCAP;"
+                                 << "Errore: Impossibile popolare tabella dati certificati SOGEI" << "SCSOGCODCAP" << 0;
+        QTest::newRow("aggiornamento") << "ALTER TABLE TANA_ANAGRAFICHE DROP DANAAGGSIDIIS;"
+                                       << "Errore: " + struttura << "DANAAGGSIDIIS" << -1;
+    }
+    void erroreDelDatabase()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(QString, prima);
+        QFETCH(QString, colonna);
+        QFETCH(int, staging);
+        const QString db = copia();
+        {
+            QSqlDatabase c = schooldb::openSchoolDatabase(QStringLiteral("guasto"), db);
+            schooldb::runSqlScript(c, guasto);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("guasto"));
+        const QString registro = QStringLiteral("SELECT LIST(IANAID || ':' || COALESCE(SANACODALUSIDI, '-'), ',') FROM "
+                                                "TANA_ANAGRAFICHE");
+        const QString primaDelRun = v(db, registro).toString();
+        const Esito e = zup(db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        QVERIFY2(e.uscita == 1, qPrintable(e.err));
+        const qsizetype inizio = e.err.indexOf(prima);
+        QVERIFY2(inizio >= 0, qPrintable(e.err));
+        const qsizetype frase = e.err.indexOf(QStringLiteral("Nel database della scuola manca una tabella"), inizio);
+        const qsizetype dettaglio = e.err.indexOf(QStringLiteral("\nDettaglio: "), inizio);
+        QVERIFY2(frase >= inizio && dettaglio > frase, qPrintable(e.err));
+        QVERIFY2(e.err.indexOf(colonna, dettaglio) > dettaglio, qPrintable(e.err));
+        for (const char *inglese : {"Dynamic SQL", "unknown", "Column"})
+            QVERIFY2(e.err.left(dettaglio).indexOf(QLatin1String(inglese)) < 0, qPrintable(e.err));
+        if (staging >= 0)
+            QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), staging);
+        // No pupil of the registry was written.
+        QCOMPARE(v(db, registro).toString(), primaDelRun);
+    }
+
     // A download refused by SIDI: the message of the download on stderr, exit 1,
     // nothing staged and nothing written.
     void scaricoRifiutato()

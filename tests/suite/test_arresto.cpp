@@ -48,9 +48,15 @@ private slots:
         QTest::newRow("database chiuso dall'amministratore") << "database /d/scuola.fdb shutdown" << interrotta;
         QTest::newRow("connessione già tolta") << "invalid database handle (no active connection)" << interrotta;
         QTest::newRow("server perso") << "Error reading data from the connection."
-                                      << "Il collegamento al database si è interrotto (server fermo o rete assente).\r\n"
-                                         "Error reading data from the connection. Could not prepare statement";
-        QTest::newRow("altro errore") << "Table unknown\nTSIT" << "Table unknown\nTSIT Could not prepare statement";
+                                      << "Il collegamento al database si è interrotto (server fermo o rete assente). "
+                                         "Controllare che il server del database sia acceso e raggiungibile, poi "
+                                         "ripetere l'operazione.\r\nDettaglio: Error reading data from the "
+                                         "connection. Could not prepare statement";
+        QTest::newRow("altro errore") << "Table unknown\nTSIT"
+                                      << "Nel database della scuola manca una tabella o una colonna che il programma "
+                                         "usa: aggiornare il database alla versione richiesta dal programma o "
+                                         "rivolgersi all'assistenza.\r\nDettaglio: Table unknown\nTSIT Could not "
+                                         "prepare statement";
     }
     void errorTexts()
     {

@@ -134,6 +134,12 @@ private slots:
         QTest::newRow("dokestrai -code") << "dokestrai"
                                          << QStringList{"-code", "RMIC81200X", "-year", "2016", "-output", "x"}
                                          << 64 << QString() << QStringLiteral("--sidi-user");
+        // The test tools too: a wrong command line is 64, said in Italian first.
+        QTest::newRow("sidisim opzione ignota") << "sidisim" << QStringList{"--colore"} << 64 << QString()
+                                                << QStringLiteral("sidisim: riga di comando non valida");
+        QTest::newRow("schooldb opzione ignota")
+            << "schooldb" << QStringList{"demo", "x.fdb", "--colore"} << 64 << QString()
+            << QStringLiteral("Riga di comando non valida");
         QTest::newRow("objreg -registry") << "objreg" << QStringList{"register", "x.so", "-registry", "r.ini"} << 64
                                           << QString() << QStringLiteral("Uso: objreg");
 
@@ -162,6 +168,28 @@ private slots:
         QVERIFY2(e.err.contains(stderrContiene), qPrintable(e.err.left(2000)));
         // A refused command line makes no output folder.
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("uscita"))));
+    }
+
+    // The help asked with one dash, as a script written for another system
+    // would ask it: the same text as --help, exit 0, and no window, no wait,
+    // whatever else the program would do with an unknown option.
+    void aiutoConUnTrattino_data()
+    {
+        QTest::addColumn<QString>("nome");
+        for (const char *nome : {"Dok", "Zup", "dokestrai", "YbAppDokSrv", "doksrv-call", "dokpacket", "objreg",
+                                 "schooldb", "sidisim"})
+            QTest::newRow(nome) << QString::fromLatin1(nome);
+    }
+    void aiutoConUnTrattino()
+    {
+        QFETCH(QString, nome);
+        const Esito dueTrattini = lancia(nome, {QStringLiteral("--help")});
+        QCOMPARE(dueTrattini.codice, 0);
+        QVERIFY2(dueTrattini.out.startsWith(QStringLiteral("Uso: ") + nome + QLatin1Char(' ')), qPrintable(dueTrattini.out));
+        const Esito unTrattino = lancia(nome, {QStringLiteral("-help")});
+        QVERIFY2(unTrattino.codice == 0, qPrintable(QStringLiteral("uscita %1\n%2").arg(unTrattino.codice).arg(unTrattino.err)));
+        QCOMPARE(unTrattino.out, dueTrattini.out);
+        QCOMPARE(unTrattino.err, QString());
     }
 
     // What a script's operator reads when a file is wrong: an Italian sentence

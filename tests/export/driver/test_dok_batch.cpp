@@ -144,6 +144,9 @@ private slots:
         QVERIFY(voci.at(0).startsWith(QStringLiteral("##XXIC00000XABCDE1005201600NFNORV20160930")));
         QVERIFY(voci.at(3).endsWith(QStringLiteral("003TB_ALU_SIT.TXT")));
         QVERIFY(fileDiLavoro().isEmpty());
+        // The folders the run made hold pupils' data: the group and the others cannot look in.
+        for (const QString &cartella : {uscita, log})
+            QVERIFY2((QFileInfo(cartella).permissions() & 0x0077) == 0, qPrintable(cartella));
 
         // The log of the rejected records, and the run's steps and messages on stderr.
         QFile f(QDir(log).filePath(QStringLiteral("TevoExport.Log")));
@@ -285,6 +288,54 @@ private slots:
         QCOMPARE(e.codice, 1);
         QVERIFY2(e.err.contains(QStringLiteral("--site-id 7")) && e.err.contains(QStringLiteral("--site-id 8")),
                  qPrintable(e.err));
+    }
+
+    // A database whose structure is not the program's, found while the run
+    // reads it: the script's operator reads in Italian what failed and what to
+    // do, the engine's English after it as detail, and no archive is made.
+    void databaseErrorReadsInItalian_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<QStringList>("altre");
+        QTest::addColumn<QString>("motore");
+        QTest::newRow("colonna tolta, esportazione")
+            << "ALTER TABLE TANA_ANAGRAFICHE DROP LANACODFISFITT;" << QStringList{} << "LANACODFISFITT";
+        QTest::newRow("colonna tolta, verifica")
+            << "ALTER TABLE TANA_ANAGRAFICHE DROP LANACODFISFITT;" << QStringList{"--check-only"} << "LANACODFISFITT";
+        QTest::newRow("tabella tolta") << "DROP TABLE TSCOD_CODICETEVO;" << QStringList{} << "TSCOD_CODICETEVO";
+    }
+    void databaseErrorReadsInItalian()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(QStringList, altre);
+        QFETCH(QString, motore);
+        static int n = 0;
+        const QString copia = m_dir.filePath(QStringLiteral("guasta%1.fdb").arg(++n));
+        QVERIFY(QFile::copy(m_db, copia));
+        {
+            QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("guasto"), copia);
+            schooldb::runSqlScript(db, guasto);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("guasto"));
+        const QString uscita = m_dir.filePath(QStringLiteral("guasta%1").arg(n));
+        QStringList opzioni = base(uscita);
+        opzioni[opzioni.indexOf(QStringLiteral("--database")) + 1] = copia;
+        if (altre.contains(QStringLiteral("--check-only")))
+            opzioni = opzioni.mid(0, opzioni.indexOf(QStringLiteral("--output")));
+        const Esito e = dok(opzioni + altre + QStringList{"--on-rejected", "continue", "--school-type", "MEDIA"});
+        QCOMPARE(e.codice, 1);
+        const QString frase = QStringLiteral("Errore: Nel database della scuola manca una tabella o una colonna che il "
+                                             "programma usa: aggiornare il database alla versione richiesta dal "
+                                             "programma o rivolgersi all'assistenza.\nDettaglio: ");
+        const qsizetype dove = e.err.indexOf(frase);
+        QVERIFY2(dove >= 0, qPrintable(e.err));
+        QVERIFY2(e.err.indexOf(motore, dove) > dove, qPrintable(e.err));
+        // Nothing of the engine's English before the sentence.
+        for (const char *inglese : {"Dynamic SQL", "unknown", "Column", "Table"})
+            QVERIFY2(e.err.left(dove).indexOf(QLatin1String(inglese)) < 0, qPrintable(e.err));
+        QVERIFY(!QFileInfo::exists(uscita) || QDir(uscita).isEmpty());
+        QVERIFY(fileDiLavoro().isEmpty());
     }
 
     void faseAGateEndsWithoutArchive()

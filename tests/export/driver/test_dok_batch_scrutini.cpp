@@ -210,7 +210,8 @@ private slots:
     // The working folder where another local user got first: a link to a
     // folder of theirs, a folder of their own under the user's name, or a link
     // planted as Flussi itself. The run goes on in a private folder, nothing
-    // lands in theirs, and no working folder stays behind.
+    // lands in theirs, and no working folder stays behind: neither Flussi nor
+    // the fresh folder made because the usual name was taken.
     void cartellaDiLavoroPiantata_data()
     {
         QTest::addColumn<QString>("attacco");   // run as nobody in the shared folder T
@@ -279,6 +280,9 @@ private slots:
                          && !QFileInfo(info.filePath() + QStringLiteral("/Flussi")).isSymLink(),
                      qPrintable(info.filePath()));
         }
+        QCOMPARE(QDir(condivisa).entryList({QStringLiteral("sidilink-%1-*").arg(::getuid())},
+                                           QDir::AllEntries | QDir::System | QDir::Hidden),
+                 QStringList());
     }
 };
 
