@@ -6,6 +6,12 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -40,9 +46,20 @@ void TZip::Add()
 
     int error = 0;
     const QByteArray path = QFile::encodeName(FileName);
-    // libzip writes into a temporary file beside the target and renames it on close.
+    // The archive holds pupils' data: the user's alone. libzip writes into a
+    // temporary file beside the target, with the target's mode when it exists,
+    // and renames it on close; so an empty 0600 target is made first, and the
+    // mode is set again once the archive is in place.
+    const int segnaposto = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (segnaposto >= 0)
+        ::close(segnaposto);
+    const auto togliSegnaposto = [&] {
+        if (segnaposto >= 0)
+            ::unlink(path.constData());
+    };
     zip_t *archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) {
+        togliSegnaposto();
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
         const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
@@ -64,16 +81,22 @@ void TZip::Add()
             if (src && index < 0)
                 zip_source_free(src);
             zip_discard(archive);
+            togliSegnaposto();
             fail(QStringLiteral("Impossibile aggiungere %1 all'archivio %2: %3").arg(file, FileName, text));
         }
     }
     if (zip_close(archive) < 0) {
         const QString text = zipErrorText(archive);
         zip_discard(archive);
+        togliSegnaposto();
         fail(QStringLiteral("Impossibile scrivere l'archivio %1: controllare che la cartella sia scrivibile e "
                             "che ci sia spazio su disco.\r\nDettaglio: %2")
                  .arg(FileName, text));
     }
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0)
+        fail(QStringLiteral("Impossibile rendere l'archivio %1 leggibile solo dall'utente: controllare la "
+                            "cartella.\r\nDettaglio: %2")
+                 .arg(FileName, QString::fromLocal8Bit(strerror(errno))));
 }
 
 namespace {

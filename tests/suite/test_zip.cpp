@@ -1,11 +1,14 @@
 #include "TZip.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +67,37 @@ private slots:
         QCOMPARE(entries.value("001TB_USR_USER.txt"), QByteArray("A|B|\r\n"));
         QCOMPARE(entries.value("002TB_ALU_ALUNNI.txt"), QByteArray("\xe0|\r\n", 4));
         QCOMPARE(entries.value("descrittore.txt"), QByteArray());
+    }
+
+    // Pupils' data: the archive is the user's alone whatever the umask, and an
+    // archive of the same name already there is replaced with that mode too.
+    void archiveIsTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("giaPresente");
+        QTest::newRow("nuovo") << false;
+        QTest::newRow("sostituito") << true;
+    }
+
+    void archiveIsTheUsersAlone()
+    {
+        QFETCH(bool, giaPresente);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("001TB_USR_USER.txt"));
+        writeFile(a, "A|B|\r\n");
+        TZip zip;
+        zip.FileName = dir.filePath(QStringLiteral("archivio.zip"));
+        zip.Files = {a};
+        if (giaPresente) {
+            writeFile(zip.FileName, "vecchio");
+            QVERIFY(QFile::setPermissions(zip.FileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                             | QFile::ReadOther));
+        }
+        const mode_t prima = umask(022);
+        zip.Add();
+        umask(prima);
+        QCOMPARE(QFileInfo(zip.FileName).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(readArchive(zip.FileName).value(QStringLiteral("001TB_USR_USER.txt")), QByteArray("A|B|\r\n"));
     }
 
     void keepsEntryOrder()
