@@ -36,10 +36,11 @@ function(sidi_add_fuzz)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
-    # The corpus folder is read only; new inputs go to a scratch folder.
+    # The corpus folder is read only; new inputs go to a scratch folder. A fixed
+    # seed keeps the short run in the tests repeatable; scripts/fuzz explores.
     add_test(NAME ${F_NAME}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-              $<TARGET_FILE:${F_NAME}> -max_total_time=${F_SECONDS} -rss_limit_mb=2048
+              $<TARGET_FILE:${F_NAME}> -seed=1 -max_total_time=${F_SECONDS} -rss_limit_mb=2048
               -max_len=65536 -timeout=10 -print_final_stats=0
               ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_new ${F_CORPUS})
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_new)

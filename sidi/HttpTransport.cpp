@@ -271,6 +271,13 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         throw SoapError(SoapError::Kind::Transport,
                         QStringLiteral("Errore di comunicazione con %1: %2").arg(where, errorText));
     }
+    // A status line whose code is no HTTP status ("-01", "7"): nothing of it can be trusted.
+    if (response.status < 100 || response.status > 599) {
+        throw SoapError(SoapError::Kind::Transport,
+                        QStringLiteral("Risposta non valida da %1: il codice di stato HTTP %2 non esiste")
+                            .arg(where)
+                            .arg(response.status));
+    }
     return response;
 }
 

@@ -12,6 +12,8 @@
 #include <TDokRIOPrenota.h>
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +60,8 @@ private slots:
     void failuresGiveClearErrors();
     void untrustedCertificateRefused();
     void connectionRefused();
+    void statusLineWithoutAStatus_data();
+    void statusLineWithoutAStatus();
     void proxyChallenge();
 
 private:
@@ -356,6 +360,35 @@ void TestSidiClient::connectionRefused()
     const SoapError e = errorOf([&] { client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")); });
     QCOMPARE(e.kind(), SoapError::Kind::Transport);
     QVERIFY(e.message().contains(QString::number(port)));
+}
+
+void TestSidiClient::statusLineWithoutAStatus_data()
+{
+    QTest::addColumn<QByteArray>("risposta");
+    QTest::newRow("negative") << QByteArray("HTTP/1.1 -01 OK\r\n\r\n<x/>");
+    QTest::newRow("one digit") << QByteArray("HTTP/1.1 7 OK\r\nContent-Length: 4\r\n\r\n<x/>");
+}
+
+// A server whose status line carries no HTTP status is refused as such, not
+// read as an answer.
+void TestSidiClient::statusLineWithoutAStatus()
+{
+    QFETCH(QByteArray, risposta);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    connect(&server, &QTcpServer::newConnection, &server, [&server, risposta] {
+        while (QTcpSocket *c = server.nextPendingConnection()) {
+            connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+            c->write(risposta);
+            c->disconnectFromHost();
+        }
+    });
+    TDokRIOPrenota client;
+    client.setURL(QStringLiteral("http://127.0.0.1:%1/SSANWSTRS/EstraiCodicePrenotazioneWSTrsSoapHttpPort")
+                      .arg(server.serverPort()));
+    const SoapError e = errorOf([&] { client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")); });
+    QCOMPARE(e.kind(), SoapError::Kind::Transport);
+    QVERIFY2(e.message().contains(QLatin1String("codice di stato HTTP")), qPrintable(e.message()));
 }
 
 void TestSidiClient::proxyChallenge()
