@@ -6,7 +6,10 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +82,20 @@ void TfmDokChiediSede::Carica(const QString &CodMecc, const QList<TDokSede> &Sed
     for (int i = 0; i < lvDettSediMultiple->topLevelItemCount(); ++i)
         for (int c = 0; c < kColonnaId; ++c)
             lvDettSediMultiple->topLevelItem(i)->setToolTip(c, lvDettSediMultiple->topLevelItem(i)->text(c));
+
+    // The window grows so that the whole row is in view (telephone numbers and
+    // fax included), as far as the screen allows; it never shrinks.
+    int righe = 2 * lvDettSediMultiple->frameWidth() + lvDettSediMultiple->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColonnaId; ++c)
+        righe += lvDettSediMultiple->columnWidth(c);
+    if (layout())
+        layout()->activate();
+    const int attorno = width() - lvDettSediMultiple->width();
+    int disponibile = righe + attorno;
+    if (const QScreen *schermo = screen())
+        disponibile = qMin(disponibile, schermo->availableGeometry().width());
+    if (disponibile > width())
+        resize(disponibile, height());
 }
 
 bool TfmDokChiediSede::CanAccept()
