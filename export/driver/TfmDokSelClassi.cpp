@@ -29,9 +29,12 @@ TfmDokSelClassi::TfmDokSelClassi(const QSqlDatabase &Db, QWidget *parent) : TfmQ
     acNessuno->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
     acInverti->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
     // The actions are reached with Tab like the rest of the window.
-    for (QAction *a : {acTutti, acNessuno, acInverti})
+    // The tooltip names the shortcut, which the tool bar does not show.
+    for (QAction *a : {acTutti, acNessuno, acInverti}) {
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(a->text(), a->shortcut().toString(QKeySequence::NativeText)));
         if (QWidget *w = tbAzioni->widgetForAction(a))
             w->setFocusPolicy(Qt::TabFocus);
+    }
     clCls = new QListWidget(paClient);
     clCls->setObjectName(QStringLiteral("clCls"));
     ClientLayout->addWidget(tbAzioni);

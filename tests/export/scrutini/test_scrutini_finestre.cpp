@@ -116,7 +116,10 @@ private slots:
         QVERIFY(w.isVisible());
         for (QAction *a : {w.acTutti, w.acNessuno, w.acInverti})
             QVERIFY(w.tbAzioni->widgetForAction(a)->focusPolicy() & Qt::TabFocus);
-        w.acTutti->trigger();
+        // The tool bar draws no underline: the tooltip names the shortcut.
+        QCOMPARE(w.tbAzioni->widgetForAction(w.acTutti)->toolTip(), QStringLiteral("Tutti (Alt+T)"));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
         QVERIFY(w.buOk->isDefault());
         QTest::keyClick(&w, Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
