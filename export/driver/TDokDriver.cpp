@@ -373,10 +373,13 @@ QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QSt
 QString TDokDriver::Annulla()
 {
     // Every cancel of the operator ends the same way: a notice, not an error.
-    Contesto.ImpostaStato(QStringLiteral("ESPORTAZIONE ANNULLATA"));
+    // A check-only run says that the check was cancelled: nothing was to be exported.
+    Contesto.ImpostaStato(Contesto.SoloVerifica ? QStringLiteral("VERIFICA ANNULLATA")
+                                                : QStringLiteral("ESPORTAZIONE ANNULLATA"));
     if (Concluso)
         Concluso();
-    Contesto.Interazione.ShowInformation(QStringLiteral("Esportazione annullata."));
+    Contesto.Interazione.ShowInformation(Contesto.SoloVerifica ? QStringLiteral("Verifica annullata.")
+                                                               : QStringLiteral("Esportazione annullata."));
     return QString();
 }
 

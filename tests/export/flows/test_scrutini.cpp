@@ -127,6 +127,7 @@ private slots:
     void mappaReligione();
     void religioneRisposte_data();
     void religioneRisposte();
+    void religioneInterrompiNellaVerifica();
     void annoFile_data();
     void annoFile();
     void scritturaInterrotta();
@@ -704,6 +705,26 @@ void TestScrutini::religioneRisposte()
     const QString nota = QStringLiteral("Righe di religione escluse: %1 (voto non associato)").arg(escluse);
     QCOMPARE(messaggi.last().endsWith(QStringLiteral("\r\r\n") + nota), escluse > 0);
     QCOMPARE(int(messaggi.count(QStringLiteral("Mappaggio interrotto"))), int(risposte.count(QVariant())));
+}
+
+// "Interrompi esportazione" during a check-only run ends it as any cancel,
+// and the notice says what was cancelled: the check, not an export.
+void TestScrutini::religioneInterrompiNellaVerifica()
+{
+    TQxScriptedInteraction io;
+    TDokDriver d(m_db, io);
+    io.Answer(QString::fromLatin1(TDokDomande::kSelezioneClassi), QStringLiteral("1, 2, 6, 7"));
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), [](const QVariantMap &) -> QVariant {
+        return QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneInterrompi)}};
+    });
+    TDokDriver::Richiesta r = richiesta(kLiceo, 2, 10);
+    r.SoloVerifica = true;
+    r.TipoScuolaVerifica = QStringLiteral("SUPERIORE");
+    QCOMPARE(d.Esporta(r), QString());
+    QCOMPARE(io.PendingAnswers(), 0);
+    QCOMPARE(io.Messages(), QStringList{"Verifica annullata."});
+    QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("VERIFICA ANNULLATA"));
+    QCOMPARE(io.AskedQuestions().last().Details.value(QStringLiteral("type")).toString(), QStringLiteral("Informazione"));
 }
 
 void TestScrutini::annoFile_data()
