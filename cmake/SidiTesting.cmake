@@ -34,7 +34,9 @@ function(sidi_add_fuzz)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_include_directories(${F_NAME} PRIVATE ${F_INCLUDES})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+    # AddressSanitizer checks every access itself; the fortified wrappers would hide some from it.
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+                                             -U_FORTIFY_SOURCE)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     # The corpus folder is read only; new inputs go to a scratch folder. A fixed
     # seed keeps the short run in the tests repeatable; scripts/fuzz explores.
