@@ -53,28 +53,36 @@ inline void Preleva(const QSqlDatabase &db, const QString &sql, const QVariantMa
             (void)q.value(i);
 }
 
-// The connection of Dok --batch: embedded engine, SYSDBA, the version check.
-inline bool Apri(TQxSQLConnection &xqoMain, TQxBatchInteraction &io, const QString &database)
+// The connection of Dok --batch (embedded engine, SYSDBA, the version check)
+// and the driver that reads through it.
+struct Collegamento
 {
-    xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
-    xqoMain.Database = database;
-    xqoMain.UserName = QStringLiteral("SYSDBA");
-    TQxLoginData login;
-    login.Database = database;
-    login.UserName = xqoMain.UserName;
-    io.SetLogin(login, false);
-    return xqoMain.Open(io);
-}
+    TQxSQLConnection xqoMain;
+    TQxBatchInteraction io;
+    QSqlDatabase db;
+
+    explicit Collegamento(const QString &database)
+    {
+        xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
+        xqoMain.Database = database;
+        xqoMain.UserName = QStringLiteral("SYSDBA");
+        TQxLoginData login;
+        login.Database = database;
+        login.UserName = xqoMain.UserName;
+        io.SetLogin(login, false);
+        if (!xqoMain.Open(io))
+            throw std::runtime_error("attach failed");
+        db = xqoMain.Connection();
+    }
+};
 
 // The statements of one run of the given kind (0, 1 or 2), in the run's order.
 inline void TutteLeLetture(const QString &database, int tipo, const QString &codMecc, const QString &anno,
                            int idSessione, const QString &classi)
 {
-    TQxSQLConnection xqoMain;
-    TQxBatchInteraction io;
-    if (!Apri(xqoMain, io, database))
-        throw std::runtime_error("attach failed");
-    const QSqlDatabase db = xqoMain.Connection();
+    Collegamento c(database);
+    const QSqlDatabase &db = c.db;
+    TQxBatchInteraction &io = c.io;
     TDokDriver d(db, io);
     TDokContesto &ctx = d.Contesto;
     ctx.TipoExport = tipo;
@@ -148,12 +156,8 @@ inline void TutteLeLetture(const QString &database, int tipo, const QString &cod
 // default year with no kind chosen, the option.
 inline void LettureFinestra(const QString &database, const QString &anno)
 {
-    TQxSQLConnection xqoMain;
-    TQxBatchInteraction io;
-    if (!Apri(xqoMain, io, database))
-        throw std::runtime_error("attach failed");
-    const QSqlDatabase db = xqoMain.Connection();
-    TDokDriver d(db, io);
+    Collegamento c(database);
+    TDokDriver d(c.db, c.io);
     d.CaricaAnni();
     d.CaricaSedi(anno.left(4), -1);
     d.CaricaParamInd();

@@ -47,6 +47,7 @@ class TestEstrai : public QObject
     QTemporaryDir m_dir;
     QString m_registry;
     QString m_config;
+    QString m_password; // the SIDI password's file
     std::unique_ptr<SidiSimulator> m_sim;
 
     // One extraction through the registry, as a host does it.
@@ -66,13 +67,19 @@ class TestEstrai : public QObject
         return o.Intf->EstraiAlunni(packet);
     }
 
-    int esegui(QProcess &p, const QString &program, const QStringList &args)
+    // Starts a program that finds the plugin through this test's registry.
+    void avvia(QProcess &p, const QString &program, const QStringList &args)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_registry);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QDir::currentPath());
         p.start(program, args);
+    }
+
+    int esegui(QProcess &p, const QString &program, const QStringList &args)
+    {
+        avvia(p, program, args);
         // The simulator answers from this process's event loop.
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(20);
@@ -98,6 +105,11 @@ private slots:
         m_sim->start(options);
         m_config = m_dir.filePath(QStringLiteral("sidi.ini"));
         m_sim->writeConfig(m_config);
+
+        m_password = m_dir.filePath(QStringLiteral("pw.txt"));
+        QFile f(m_password);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Pw.2016\n");
     }
 
     void init()
@@ -316,17 +328,12 @@ private slots:
         QFETCH(int, uscita);
         QFETCH(QString, stdout);
         QFETCH(QString, stderr);
-        const QString pw = m_dir.filePath(QStringLiteral("pw.txt"));
-        QFile f(pw);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Pw.2016\n");
-        f.close();
         const QString out = m_dir.filePath(QStringLiteral("alunni.json"));
         QFile::remove(out);
         QProcess p;
         const int rc = esegui(p, QStringLiteral(DOKESTRAI_PROGRAM),
                               argomenti + QStringList{QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
-                                                      QStringLiteral("--sidi-password-file"), pw,
+                                                      QStringLiteral("--sidi-password-file"), m_password,
                                                       QStringLiteral("--sidi-config"), m_config,
                                                       QStringLiteral("--output"), out});
         const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -369,20 +376,12 @@ private slots:
         lento.kind = SimInjection::Kind::Slow;
         lento.delayMs = 1500;
         m_sim->inject(lento);
-        const QString pw = m_dir.filePath(QStringLiteral("pw.txt"));
-        QFile f(pw);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Pw.2016\n");
-        f.close();
         const QString out = m_dir.filePath(QStringLiteral("fermato.json"));
         QFile::remove(out);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SIDILINK_CLASSES"), m_registry);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(DOKESTRAI_PROGRAM),
+        avvia(p, QStringLiteral(DOKESTRAI_PROGRAM),
                 {QStringLiteral("--code"), QStringLiteral("XXIC00000X"), QStringLiteral("--year"), QStringLiteral("2016"),
-                 QStringLiteral("--sidi-user"), QStringLiteral("segreteria"), QStringLiteral("--sidi-password-file"), pw,
+                 QStringLiteral("--sidi-user"), QStringLiteral("segreteria"), QStringLiteral("--sidi-password-file"), m_password,
                  QStringLiteral("--sidi-config"), m_config, QStringLiteral("--output"), out});
         QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests().isEmpty(), 30000);
         ::kill(pid_t(p.processId()), segnale);

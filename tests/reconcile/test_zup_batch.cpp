@@ -31,9 +31,9 @@ class TestZupBatch : public QObject
         QString err;
     };
 
-    Esito zup(const QString &db, const QStringList &altri)
+    // Zup --batch on the database, against the simulator, with the options of every run and these.
+    void avvia(QProcess &p, const QString &db, const QStringList &altri)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
         p.setProcessEnvironment(env);
@@ -44,6 +44,12 @@ class TestZupBatch : public QObject
                             QStringLiteral("--sidi-password-file"), m_password, QStringLiteral("--sidi-config"),
                             m_env.config, QStringLiteral("--main-dir"), m_env.dir.filePath(QStringLiteral("main"))}
                     + altri);
+    }
+
+    Esito zup(const QString &db, const QStringList &altri)
+    {
+        QProcess p;
+        avvia(p, db, altri);
         // The simulator answers from this process's event loop.
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(20);
@@ -107,16 +113,7 @@ class TestZupBatch : public QObject
     Esito zupFermato(const QString &db, const QString &quando, int segnale)
     {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
-                QStringList{QStringLiteral("--batch"), QStringLiteral("--database"), db, QStringLiteral("--user"),
-                            QStringLiteral("SYSDBA"), QStringLiteral("--year"), QStringLiteral("2016/2017"),
-                            QStringLiteral("--site"), QStringLiteral("XXIC00000X"), QStringLiteral("--sidi-user"),
-                            QStringLiteral("segreteria"), QStringLiteral("--sidi-password-file"), m_password,
-                            QStringLiteral("--sidi-config"), m_env.config, QStringLiteral("--main-dir"),
-                            m_env.dir.filePath(QStringLiteral("main"))});
+        avvia(p, db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
         QString err;
         bool inviato = false;
         QElapsedTimer t;

@@ -51,6 +51,39 @@ class TestDokMain : public QObject
 
     std::unique_ptr<TQxSQLConnection> connessione(TQxScriptedInteraction &io) { return ConnessioneDiProva(io, m_db); }
 
+    // The window shown on a day of the demo's school year.
+    static bool mostra(TfmDokMain &w)
+    {
+        w.Oggi = [] { return QDate(2016, 10, 3); };
+        w.show();
+        return QTest::qWaitForWindowExposed(&w);
+    }
+
+    // The kind, then the one site whose entry starts with the code.
+    static bool scegli(TfmDokMain &w, int tipo, const QString &codice)
+    {
+        w.SelezionaTipo(tipo);
+        const QList<QListWidgetItem *> sede = w.lbListSedi->findItems(codice, Qt::MatchStartsWith);
+        if (sede.size() != 1)
+            return false;
+        w.lbListSedi->setCurrentItem(sede.first());
+        return true;
+    }
+
+    // The operator's answers to a start-of-year export after the school type:
+    // go on past the rejected records, close the summary, the archive's folder.
+    static void rispondiDopoIlTipo(TQxScriptedInteraction &io, const QString &cartella)
+    {
+        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
+        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
+        io.Answer(QStringLiteral("folder"), cartella);
+    }
+
+    static QVariantMap tipoMedia(bool ok = true)
+    {
+        return QVariantMap{{QStringLiteral("Ok"), ok}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+    }
+
     static QStringList voci(const QListWidget *l)
     {
         QStringList v;
@@ -73,9 +106,7 @@ private slots:
         TQxScriptedInteraction io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
-        w.Oggi = [] { return QDate(2016, 10, 3); };
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(mostra(w));
 
         QCOMPARE(w.windowTitle(), QStringLiteral(" Comunicazioni SIDI"));
         QCOMPARE(w.cbAns->currentText(), QStringLiteral("2016/2017"));
@@ -196,20 +227,11 @@ private slots:
         TQxScriptedInteraction io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
-        w.Oggi = [] { return QDate(2016, 10, 3); };
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SelezionaTipo(0);
-        const QList<QListWidgetItem *> sede =
-            w.lbListSedi->findItems(QStringLiteral("XXIC00000X"), Qt::MatchStartsWith);
-        QCOMPARE(sede.size(), 1);
-        w.lbListSedi->setCurrentItem(sede.first());
+        QVERIFY(mostra(w));
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
 
-        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola),
-                  QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}});
-        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
-        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
-        io.Answer(QStringLiteral("folder"), uscita.path());
+        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoMedia());
+        rispondiDopoIlTipo(io, uscita.path());
         QTest::mouseClick(w.buOk, Qt::LeftButton);
 
         QCOMPARE(io.PendingAnswers(), 0);
@@ -226,17 +248,14 @@ private slots:
         TQxScriptedInteraction io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
-        w.Oggi = [] { return QDate(2016, 10, 3); };
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SelezionaTipo(0);
-        w.lbListSedi->setCurrentItem(w.lbListSedi->findItems(QStringLiteral("XXIC00000X"), Qt::MatchStartsWith).first());
+        QVERIFY(mostra(w));
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
 
         bool occupata = false;
         io.AnswerWith(QString::fromLatin1(TDokDomande::kTipoScuola), [&](const QVariantMap &) -> QVariant {
             occupata = w.pbAvanzamento->isVisible() && w.pbAvanzamento->maximum() == 0
                        && !w.pbAvanzamento->isTextVisible();
-            return QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+            return tipoMedia();
         });
         QMap<int, int> ultimo; // total -> last value shown
         QStringList testi;
@@ -250,9 +269,7 @@ private slots:
                 w.grab().save(cartella + QStringLiteral("/dok-avanzamento-%1.png").arg(v));
             testi << w.pbAvanzamento->text();
         });
-        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
-        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
-        io.Answer(QStringLiteral("folder"), uscita.path());
+        rispondiDopoIlTipo(io, uscita.path());
         QTest::mouseClick(w.buOk, Qt::LeftButton);
 
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
@@ -273,18 +290,12 @@ private slots:
         TQxScriptedInteraction io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
-        w.Oggi = [] { return QDate(2016, 10, 3); };
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(mostra(w));
         QCOMPARE(w.buVerifica->text(), QStringLiteral("&Verifica"));
         QCOMPARE(w.buOk->nextInFocusChain(), w.buVerifica);
 
         // A scrutini site without session disables both.
-        w.SelezionaTipo(2);
-        const QList<QListWidgetItem *> infanzia =
-            w.lbListSedi->findItems(QStringLiteral("XXAA00000X"), Qt::MatchStartsWith);
-        QCOMPARE(infanzia.size(), 1);
-        w.lbListSedi->setCurrentItem(infanzia.first());
+        QVERIFY(scegli(w, 2, QStringLiteral("XXAA00000X")));
         w.lbListSediClick();
         QVERIFY(!w.buOk->isEnabled());
         QVERIFY(!w.buVerifica->isEnabled());
@@ -333,11 +344,8 @@ private slots:
 
         // The next "&Esporta" is an export again.
         QTemporaryDir uscita;
-        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola),
-                  QVariantMap{{QStringLiteral("Ok"), true}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}});
-        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
-        io.Answer(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), QVariant());
-        io.Answer(QStringLiteral("folder"), uscita.path());
+        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoMedia());
+        rispondiDopoIlTipo(io, uscita.path());
         QTest::mouseClick(w.buOk, Qt::LeftButton);
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
@@ -349,9 +357,7 @@ private slots:
         TQxScriptedInteraction io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
-        w.Oggi = [] { return QDate(2016, 10, 3); };
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(mostra(w));
         w.SelezionaTipo(0);
         QStringList catena;
         QWidget *p = w.cbAns;
@@ -384,11 +390,8 @@ private slots:
         ConMessaggi io;
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
-        w.Oggi = [] { return QDate(2016, 10, 3); };
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SelezionaTipo(0);
-        w.lbListSedi->setCurrentItem(w.lbListSedi->findItems(QStringLiteral("XXIC00000X"), Qt::MatchStartsWith).first());
+        QVERIFY(mostra(w));
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
         QVERIFY(!w.buInterrompi->isVisible());
 
         bool duranteLaCorsa = false;
@@ -399,7 +402,7 @@ private slots:
                 w.close();
             else if (!annulla)
                 QTest::mouseClick(w.buInterrompi, Qt::LeftButton);
-            return QVariantMap{{QStringLiteral("Ok"), !annulla}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+            return tipoMedia(!annulla);
         });
         // The run is over when its notice shows: nothing left to stop.
         bool interrompiSpento = false;

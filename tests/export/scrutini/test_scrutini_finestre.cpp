@@ -54,6 +54,15 @@ QString cella(const QTableWidget *g, int r, int c)
     return i ? i->text() : QString();
 }
 
+// The classes of the fixture's liceo in its final session.
+void perIlLiceo(TfmDokSelClassi &w)
+{
+    w.CodMecc = QStringLiteral("XXPS00000X");
+    w.AnnoScolastico = QStringLiteral("2016/2017");
+    w.TipoScuola = QStringLiteral("SS");
+    w.IdSessione = 10;
+}
+
 } // namespace
 
 class TestScrutiniFinestre : public QObject
@@ -76,10 +85,7 @@ private slots:
     void selezioneClassi()
     {
         TfmDokSelClassi w(m_db);
-        w.CodMecc = QStringLiteral("XXPS00000X");
-        w.AnnoScolastico = QStringLiteral("2016/2017");
-        w.TipoScuola = QStringLiteral("SS");
-        w.IdSessione = 10;
+        perIlLiceo(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Seleziona classi"));
@@ -105,10 +111,7 @@ private slots:
     void selezioneClassiInvio()
     {
         TfmDokSelClassi w(m_db);
-        w.CodMecc = QStringLiteral("XXPS00000X");
-        w.AnnoScolastico = QStringLiteral("2016/2017");
-        w.TipoScuola = QStringLiteral("SS");
-        w.IdSessione = 10;
+        perIlLiceo(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.buCancel->isDefault() && !w.buCancel->autoDefault());
