@@ -11,6 +11,7 @@
 #include "SimMultiGradeClassHandler.h"
 #include "SimPupilHandler.h"
 
+#include <CartellaPrivata.h>
 #include <SoapDecoder.h>
 #include <SoapEncoder.h>
 #include <SoapError.h>
@@ -191,8 +192,10 @@ void SidiSimulator::start(const Options &options)
     m_options = options;
     QString scheme = QStringLiteral("http");
     if (options.https) {
+        // By default in the user's private temporary folder: whoever made a
+        // shared folder first would supply the key the clients trust.
         const QString dir = options.certDir.isEmpty()
-                                ? QDir::temp().filePath(QStringLiteral("sidisim-cert"))
+                                ? sidi::CartellaTemporaneaPrivata() + QStringLiteral("sidisim-cert")
                                 : options.certDir;
         m_certFile = ensureCertificate(dir);
         QFile certFile(m_certFile);

@@ -1,6 +1,5 @@
 #include "TdmZupDati.h"
 
-#include <TQxArresto.h>
 
 #include "TZupQuery.h"
 
@@ -555,7 +554,8 @@ QString TdmZupDati::ChiaveNome(const QString &cognome, const QString &nome) cons
 
 void TdmZupDati::ControllaArresto()
 {
-    if (!TQxArresto::Richiesto())
+    // A signal or the wait window's Interrompi: the same stop.
+    if (!TQxArresto::Richiesto() && !TQxArresto::LavoroInterrotto())
         return;
     const TZupInterruzione e(RigheAggiornate);
     Interruzione = QString::fromUtf8(e.what());

@@ -3,10 +3,12 @@
 #include "ZupProva.h"
 
 #include <DataPacket.h>
+#include <TQxArresto.h>
 #include <TQxParam.h>
 #include <TQxScriptedInteraction.h>
 
 #include <QSqlDatabase>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 using namespace zupprova;
@@ -396,6 +398,42 @@ private slots:
         QVERIFY(v(QStringLiteral("SELECT DANAAGGSOGEI FROM TANA_ANAGRAFICHE WHERE IANAID = 3")).isNull());
         QCOMPARE(v(QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS = CURRENT_DATE")).toInt(), 13);
         QVERIFY(m_io->WaitLog().join(QLatin1Char('\n')).contains(QStringLiteral("Aggiornamento dati in corso")));
+    }
+
+    // The wait window's Interrompi during the bulk update stops it as a signal
+    // does: the pupils written stay written, the next is not, and the stop says
+    // how many they are.
+    void aggiornaTuttiInterrotto()
+    {
+        struct Interrompe : TQxScriptedInteraction
+        {
+            int dopo = 0; // steps of the update before the stop; 0: none
+            void WaitStep(int by, const QString &text) override
+            {
+                TQxScriptedInteraction::WaitStep(by, text);
+                if (dopo > 0 && --dopo == 0)
+                    TQxArresto::InterrompiLavoro();
+            }
+        };
+        m_dati.reset();
+        auto io = std::make_unique<Interrompe>();
+        Interrompe &interrompe = *io;
+        m_io = std::move(io);
+        m_dati = std::make_unique<TdmZupDati>(m_db, *m_io);
+        m_dati->RegistryFile = m_env.registry;
+        m_dati->SidiConfigFile = m_env.config;
+        prepara();
+        const auto riprendi = qScopeGuard([] { TQxArresto::RiprendiLavoro(); });
+        interrompe.dopo = 3;
+        try {
+            m_dati->AggiornaTutti();
+            QFAIL("nessuna interruzione");
+        } catch (const TQxInterruzione &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Operazione interrotta dall'utente.\r\nAlunni già aggiornati: 3."));
+        }
+        QCOMPARE(m_dati->RigheAggiornate, 3);
+        QCOMPARE(v(QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS IS NOT NULL")).toInt(), 3);
     }
 
     // A flag that is not a number stops the bulk update at that pupil; the rows

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace sidi;
 
 class TestSidisim : public QObject
@@ -28,6 +30,7 @@ private slots:
     void fixtureAnswersAndInjection();
     void certificateIsALeaf_data();
     void certificateIsALeaf();
+    void defaultCertificateIsPrivate();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
     void badFixtureStopsWithMessage();
@@ -162,6 +165,28 @@ void TestSidisim::certificateIsALeaf()
     QVERIFY2(estensioni.contains(QStringLiteral("critical\n    CA:FALSE")), qPrintable(estensioni));
     QVERIFY2(estensioni.contains(QStringLiteral("DNS:localhost, IP Address:127.0.0.1\n")), qPrintable(estensioni));
     QCOMPARE(QFile(key).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+// Without --cert-dir the certificate and its key go to the user's private
+// temporary folder: a folder that another user made first in the shared one
+// would hand the clients a key of theirs.
+void TestSidisim::defaultCertificateIsPrivate()
+{
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("sidisim-cert"))));
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    sim.setProcessEnvironment(env);
+    sim.start(program(), {QStringLiteral("--https")});
+    QVERIFY(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 30000);
+    sim.terminate();
+    sim.waitForFinished();
+    const QString privata = tmp.filePath(QStringLiteral("sidilink-%1").arg(::getuid()));
+    QVERIFY(QFile::exists(privata + QStringLiteral("/sidisim-cert/sidisim.crt")));
+    QVERIFY(QFile::exists(privata + QStringLiteral("/sidisim-cert/sidisim.key")));
+    QVERIFY(QDir(tmp.filePath(QStringLiteral("sidisim-cert"))).isEmpty());
 }
 
 void TestSidisim::badRequestsAreRefused_data()
