@@ -24,7 +24,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "dimostrativo) e sidisim (simulatore di SIDI per le prove e la\n"
     "formazione).")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${SIDI_PACKAGE_PREFIX}) # the prefix the system class registry names
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)

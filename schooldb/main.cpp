@@ -21,7 +21,7 @@ namespace {
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 64;
 
-int usageError(const QCommandLineParser &, const QString &message)
+int usageError(const QString &message)
 {
     QTextStream err(stderr);
     err << message << "\n\n" << kSchooldbAiuto;
@@ -39,21 +39,11 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create oppure demo"));
-    parser.addPositionalArgument(QStringLiteral("percorso"), QStringLiteral("file del database da creare"));
-    const QCommandLineOption pupilsOption(QStringLiteral("pupils"),
-                                          QStringLiteral("numero di alunni dell'istituto dimostrativo (predefinito 600)"),
-                                          QStringLiteral("N"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"),
-                                        QStringLiteral("seme dei dati dimostrativi: lo stesso seme dà gli stessi dati"),
-                                        QStringLiteral("S"));
-    const QCommandLineOption userOption(QStringLiteral("user"),
-                                        QStringLiteral("utente del database (predefinito SYSDBA)"),
-                                        QStringLiteral("NOME"));
-    const QCommandLineOption passwordFileOption(
-        QStringLiteral("password-file"),
-        QStringLiteral("file la cui prima riga è la password del server (necessaria per server[/porta]:percorso)"),
-        QStringLiteral("FILE"));
+    // The help is kSchooldbAiuto: the options need no description of their own.
+    const QCommandLineOption pupilsOption(QStringLiteral("pupils"), QString(), QStringLiteral("N"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QString(), QStringLiteral("S"));
+    const QCommandLineOption userOption(QStringLiteral("user"), QString(), QStringLiteral("NOME"));
+    const QCommandLineOption passwordFileOption(QStringLiteral("password-file"), QString(), QStringLiteral("FILE"));
     parser.addOption(pupilsOption);
     parser.addOption(seedOption);
     parser.addOption(userOption);
@@ -62,7 +52,7 @@ int main(int argc, char *argv[])
     // One dash works as two: "-help" is --help, not -h -e -l -p.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser, QStringLiteral("Riga di comando non valida: %1").arg(parser.errorText()));
+        return usageError(QStringLiteral("Riga di comando non valida: %1").arg(parser.errorText()));
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << kSchooldbAiuto;
         return 0;
@@ -72,18 +62,18 @@ int main(int argc, char *argv[])
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2)
-        return usageError(parser, QStringLiteral("Indicare il comando e il percorso del database."));
+        return usageError(QStringLiteral("Indicare il comando e il percorso del database."));
     const QString command = args.at(0);
     const QString path = args.at(1);
 
     if (command != QLatin1String("create") && command != QLatin1String("demo"))
-        return usageError(parser, QStringLiteral("Comando sconosciuto: %1").arg(command));
+        return usageError(QStringLiteral("Comando sconosciuto: %1").arg(command));
     schooldb::DemoOptions demo;
     if (parser.isSet(pupilsOption)) {
         bool ok = false;
         demo.pupils = parser.value(pupilsOption).toInt(&ok);
         if (!ok || demo.pupils < schooldb::kDemoMinimumPupils)
-            return usageError(parser, QStringLiteral("Numero di alunni non valido: %1 (almeno %2).")
+            return usageError(QStringLiteral("Numero di alunni non valido: %1 (almeno %2).")
                                           .arg(parser.value(pupilsOption))
                                           .arg(schooldb::kDemoMinimumPupils));
     }
@@ -91,10 +81,10 @@ int main(int argc, char *argv[])
         bool ok = false;
         demo.seed = parser.value(seedOption).toUInt(&ok);
         if (!ok)
-            return usageError(parser, QStringLiteral("Seme non valido: %1").arg(parser.value(seedOption)));
+            return usageError(QStringLiteral("Seme non valido: %1").arg(parser.value(seedOption)));
     }
     if (command == QLatin1String("create") && (parser.isSet(pupilsOption) || parser.isSet(seedOption)))
-        return usageError(parser, QStringLiteral("Le opzioni --pupils e --seed valgono solo per il comando demo."));
+        return usageError(QStringLiteral("Le opzioni --pupils e --seed valgono solo per il comando demo."));
 
     const QString user = parser.isSet(userOption) ? parser.value(userOption) : QString::fromLatin1(schooldb::kDefaultUser);
     QString password;
@@ -107,12 +97,12 @@ int main(int argc, char *argv[])
         }
         password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     } else if (schooldb::isServerDatabase(path)) {
-        return usageError(parser, QStringLiteral("Un database su server richiede --password-file."));
+        return usageError(QStringLiteral("Un database su server richiede --password-file."));
     }
     // A name too long for the engine is a bad command line; a password read
     // from a file is an error of that file.
     if (const QString lungo = schooldb::credentialProblem(user, QString()); !lungo.isEmpty())
-        return usageError(parser, lungo);
+        return usageError(lungo);
     if (const QString lunga = schooldb::credentialProblem(QString(), password); !lunga.isEmpty()) {
         QTextStream(stderr) << lunga << '\n';
         return kExitError;

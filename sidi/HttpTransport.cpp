@@ -145,7 +145,7 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     // offers it is up. Both are properties of the application object, so that
     // every module of the process, a plugin included, sees the same ones.
     const QCoreApplication *app = QCoreApplication::instance();
-    const auto interrotto = [app] { return app && app->property("sidilink.lavoroInterrotto").toBool(); };
+    const auto interrotto = [app] { return app && app->property(kProprietaLavoroInterrotto).toBool(); };
     bool stopped = false;
     QTimer guardia;
     connect(&guardia, &QTimer::timeout, &loop, [&] {
@@ -220,7 +220,7 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     restart();
     if (!reply->isFinished() && !interrotto())
-        loop.exec(app && app->property("sidilink.attesaInterrompibile").toBool() ? QEventLoop::AllEvents
+        loop.exec(app && app->property(kProprietaAttesaInterrompibile).toBool() ? QEventLoop::AllEvents
                                                                                   : QEventLoop::ExcludeUserInputEvents);
     else if (!reply->isFinished())
         stopped = true;

@@ -14,6 +14,13 @@ class QNetworkAccessManager;
 
 namespace sidi {
 
+// Properties of the application object, which the whole process shares (a
+// plugin with its own copy of the suite included), read by the transport while
+// it waits for an answer: the operator's stop of the running work, and whether
+// a window lets the operator reach "Interrompi" during the wait.
+inline constexpr char kProprietaLavoroInterrotto[] = "sidilink.lavoroInterrotto";
+inline constexpr char kProprietaAttesaInterrompibile[] = "sidilink.attesaInterrompibile";
+
 // Request header lines in the order they go on the wire.
 class HttpHeaders
 {

@@ -26,35 +26,17 @@ int main(int argc, char *argv[])
     }
     QCommandLineParser parser;
     parser.addVersionOption();
-    const QCommandLineOption portOpt(QStringLiteral("port"),
-                                     QStringLiteral("TCP port to listen on; 0 (default) picks a free one."),
-                                     QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption httpsOpt(QStringLiteral("https"), QStringLiteral("Serve HTTPS instead of HTTP."));
-    const QCommandLineOption certOpt(QStringLiteral("cert-dir"),
-                                     QStringLiteral("Folder of sidisim.crt and sidisim.key; a self-signed pair for "
-                                                    "localhost and 127.0.0.1 is made there with openssl when missing. "
-                                                    "Implies --https. Default: a folder in the temporary folder."),
-                                     QStringLiteral("DIR"));
-    const QCommandLineOption fixtureOpt(QStringLiteral("fixture"),
-                                        QStringLiteral("JSON fixture: users, booking codes, injections."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption configOpt(QStringLiteral("write-config"),
-                                       QStringLiteral("Write an ini file pointing at this simulator."),
-                                       QStringLiteral("FILE"));
-    const QCommandLineOption injectOpt(QStringLiteral("inject"),
-                                       QStringLiteral("Inject a fault into every answer: soap-fault, http-500, slow, "
-                                                      "empty, not-xml, malformed, cut."),
-                                       QStringLiteral("KIND"));
-    const QCommandLineOption textOpt(QStringLiteral("fault-text"),
-                                     QStringLiteral("Fault string of --inject soap-fault."), QStringLiteral("TEXT"));
-    const QCommandLineOption delayOpt(QStringLiteral("delay"),
-                                      QStringLiteral("Delay of --inject slow, in milliseconds (default 5000)."),
-                                      QStringLiteral("MS"), QStringLiteral("5000"));
-    const QCommandLineOption multiRefOpt(QStringLiteral("multiref"),
-                                         QStringLiteral("Answer with href/id multi-references instead of inline values."));
-    const QCommandLineOption logOpt(QStringLiteral("log"),
-                                    QStringLiteral("Append every request received (header lines and body) to FILE."),
-                                    QStringLiteral("FILE"));
+    // The help is kSidisimAiuto: the options need no description of their own.
+    const QCommandLineOption portOpt(QStringLiteral("port"), QString(), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption httpsOpt(QStringLiteral("https"));
+    const QCommandLineOption certOpt(QStringLiteral("cert-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption fixtureOpt(QStringLiteral("fixture"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption configOpt(QStringLiteral("write-config"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption injectOpt(QStringLiteral("inject"), QString(), QStringLiteral("KIND"));
+    const QCommandLineOption textOpt(QStringLiteral("fault-text"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption delayOpt(QStringLiteral("delay"), QString(), QStringLiteral("MS"), QStringLiteral("5000"));
+    const QCommandLineOption multiRefOpt(QStringLiteral("multiref"));
+    const QCommandLineOption logOpt(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
     parser.addOptions({portOpt, httpsOpt, certOpt, fixtureOpt, configOpt, injectOpt, textOpt, delayOpt,
                        multiRefOpt, logOpt});
     // One dash works as two; a wrong command line is a usage error (64), said in Italian.

@@ -1,5 +1,6 @@
 #include "TDokSql.h"
 
+#include "TQxErroreSql.h"
 #include "TQxSQLConnection.h"
 
 #include <QSqlError>
@@ -47,6 +48,29 @@ QVariant TestoNonNullo(const QString &Testo)
 {
     // A null QString is bound as SQL null; an empty one built from a literal is not.
     return Testo.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(Testo);
+}
+
+Transazione::Transazione(QSqlDatabase Db, const QString &SeNonInizia) : m_db(std::move(Db))
+{
+    if (!m_db.transaction())
+        throw std::runtime_error(TQxErroreSql::Testo(SeNonInizia, m_db.lastError()).toUtf8().toStdString());
+    m_aperta = true;
+}
+
+Transazione::~Transazione()
+{
+    if (m_aperta)
+        m_db.rollback();
+}
+
+void Transazione::Conferma(const QString &SeNonConferma)
+{
+    m_aperta = false;
+    if (!m_db.commit()) {
+        const QString errore = TQxErroreSql::Testo(SeNonConferma, m_db.lastError());
+        m_db.rollback();
+        throw std::runtime_error(errore.toUtf8().toStdString());
+    }
 }
 
 } // namespace TDokSql

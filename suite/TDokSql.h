@@ -29,4 +29,23 @@ void Esegui(QSqlQuery &Query, const QSqlDatabase &Db, const Valori &Parametri);
 // A text value that the database stores as an empty text rather than as null.
 QVariant TestoNonNullo(const QString &Testo);
 
+// A transaction of the connection that rolls back unless confirmed: an error or
+// a stop anywhere leaves the tables as they were. When it cannot begin or be
+// confirmed it throws std::runtime_error: the Italian text given, then the
+// driver's as detail.
+class Transazione
+{
+public:
+    Transazione(QSqlDatabase Db, const QString &SeNonInizia);
+    ~Transazione();
+    void Conferma(const QString &SeNonConferma);
+
+    Transazione(const Transazione &) = delete;
+    Transazione &operator=(const Transazione &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_aperta = false;
+};
+
 } // namespace TDokSql

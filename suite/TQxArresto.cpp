@@ -1,5 +1,7 @@
 #include "TQxArresto.h"
 
+#include "HttpTransport.h"
+
 #include <QCoreApplication>
 #include <QMap>
 #include <QSocketNotifier>
@@ -225,12 +227,10 @@ namespace {
 // Mirrored on the application object, which the whole process shares: a plugin
 // linked with its own copy of this class (and the SIDI transport, which waits
 // for answers) sees the same stop.
-const char *const kProprieta = "sidilink.lavoroInterrotto";
-
 void rifletti(bool interrotto)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
-        app->setProperty(kProprieta, interrotto);
+        app->setProperty(sidi::kProprietaLavoroInterrotto, interrotto);
 }
 } // namespace
 
@@ -245,7 +245,7 @@ bool TQxArresto::LavoroInterrotto()
     if (s_lavoroInterrotto.load())
         return true;
     const QCoreApplication *app = QCoreApplication::instance();
-    return app && app->property(kProprieta).toBool();
+    return app && app->property(sidi::kProprietaLavoroInterrotto).toBool();
 }
 
 void TQxArresto::RiprendiLavoro()

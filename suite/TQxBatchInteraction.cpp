@@ -1,5 +1,6 @@
 #include "TQxBatchInteraction.h"
 
+#include "TQxArresto.h"
 #include "TQxSogeiStates.h"
 
 #include <stdexcept>
@@ -92,4 +93,15 @@ QVariant TQxBatchInteraction::Ask(const QString &question, const QVariantMap &de
         throw std::runtime_error(
             QStringLiteral("Domanda senza risposta in modalità batch: %1").arg(question).toStdString());
     return (*handler)(details);
+}
+
+int TQxBatchInteraction::Fine(const std::exception &Errore, int CodiceErrore)
+{
+    const auto *arresto = dynamic_cast<const TQxInterruzione *>(&Errore);
+    if (arresto || TQxArresto::Richiesto()) {
+        m_console.Message(QString::fromUtf8(arresto ? arresto->what() : TQxInterruzione().what()));
+        return TQxArresto::CodiceUscita();
+    }
+    ShowError(QString::fromUtf8(Errore.what()));
+    return CodiceErrore;
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <exception>
 #include <functional>
 
 // The interaction of batch mode: no windows. Messages and progress go to stderr;
@@ -27,6 +28,12 @@ public:
     void SetHandler(const QString &question, std::function<QVariant(const QVariantMap &)> handler);
 
     TQxProgressLine &Console() { return m_console; }
+
+    // How a batch run that threw ends: the program's stop (a stop, or a
+    // statement that failed because the program is being stopped) says so and
+    // gives the stop's exit code; any other error is shown and gives
+    // CodiceErrore.
+    int Fine(const std::exception &Errore, int CodiceErrore);
 
     int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     QString BrowseFolder(const QString &caption, const QString &startDir) override;

@@ -49,6 +49,11 @@ bool Nomina(const QStringList &arguments, const QString &Nome)
     return false;
 }
 
+bool AiutoRichiesto(const QStringList &arguments)
+{
+    return Nomina(arguments, QStringLiteral("help")) || arguments.mid(1).contains(QStringLiteral("-h"));
+}
+
 QString ArgomentoNonValido(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {

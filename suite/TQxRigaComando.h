@@ -23,6 +23,10 @@ void Scrivi(std::FILE *f, const QString &testo);
 // that misspells the dashes must never get a window.
 bool Nomina(const QStringList &arguments, const QString &Nome);
 
+// True when the arguments ask for the help, in any spelling: "--help",
+// "-help", "-h".
+bool AiutoRichiesto(const QStringList &arguments);
+
 // An argument that is not valid text in the terminal's encoding would reach
 // the program as a different name (a folder made under another name): the
 // Italian text that refuses it, or empty when every argument is valid.

@@ -123,11 +123,6 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
     return true;
 }
 
-bool TQxSQLConnection::InterrottaDalMotore(const QSqlError &Errore)
-{
-    return TQxErroreSql::InterrottaDalMotore(Errore);
-}
-
 QString TQxSQLConnection::TestoErrore(const QSqlError &Errore)
 {
     return TQxErroreSql::Testo(Errore);

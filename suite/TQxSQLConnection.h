@@ -50,7 +50,6 @@ public:
     // The operator's text of a database error (see TQxErroreSql): an Italian
     // sentence first, the driver's text as detail.
     static QString TestoErrore(const QSqlError &Errore);
-    static bool InterrottaDalMotore(const QSqlError &Errore);
 
 private:
     bool Fail(TQxInteraction &interaction, const QString &text);

@@ -1,5 +1,6 @@
 #include "TfmQxWait.h"
 
+#include "HttpTransport.h"
 #include "TQxArresto.h"
 
 #include <QApplication>
@@ -9,12 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-// Read by the SIDI transport: while the window is up, a wait for an answer
-// lets the operator reach "&Interrompi".
-const char *const kAttesaInterrompibile = "sidilink.attesaInterrompibile";
-} // namespace
 
 TfmQxWait::TfmQxWait(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -74,13 +69,15 @@ void TfmQxWait::buInterrompiClick()
 
 void TfmQxWait::showEvent(QShowEvent *event)
 {
-    qApp->setProperty(kAttesaInterrompibile, true);
+    // Read by the SIDI transport: while the window is up, a wait for an answer
+    // lets the operator reach "&Interrompi".
+    qApp->setProperty(sidi::kProprietaAttesaInterrompibile, true);
     QWidget::showEvent(event);
 }
 
 void TfmQxWait::hideEvent(QHideEvent *event)
 {
-    qApp->setProperty(kAttesaInterrompibile, false);
+    qApp->setProperty(sidi::kProprietaAttesaInterrompibile, false);
     QWidget::hideEvent(event);
 }
 

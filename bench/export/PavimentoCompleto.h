@@ -63,7 +63,7 @@ struct Collegamento
 
     explicit Collegamento(const QString &database)
     {
-        xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
+        xqoMain.DatabaseVersion = QString::fromLatin1(TDokDriver::kVersioneDatabase);
         xqoMain.Database = database;
         xqoMain.UserName = QStringLiteral("SYSDBA");
         TQxLoginData login;

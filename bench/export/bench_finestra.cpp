@@ -34,11 +34,12 @@ int main(int argc, char *argv[])
     const QStringList a = app.arguments();
     if (a.size() != 2)
         return 64;
+    // As in Dok: the connection made before the interaction, so it goes after it.
+    TQxSQLConnection xqoMain;
     TQxWidgetInteraction io;
     sidi::SidiConfig::setCurrent(sidi::SidiConfig::load(QString(), TQxParam::GetMainDir()));
 
-    TQxSQLConnection xqoMain;
-    xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
+    xqoMain.DatabaseVersion = QString::fromLatin1(TDokDriver::kVersioneDatabase);
     xqoMain.Database = a.at(1);
     xqoMain.UserName = QStringLiteral("SYSDBA");
     {

@@ -408,11 +408,6 @@ bool Richiesto(const QStringList &arguments)
     return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"));
 }
 
-bool AiutoRichiesto(const QStringList &arguments)
-{
-    return TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"));
-}
-
 QString TestoAiuto()
 {
     return QString::fromUtf8(kDokAiuto);
@@ -434,7 +429,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         // SIDI addresses: the given file, else the usual places.
         sidi::SidiConfig::setCurrent(sidi::SidiConfig::load(o.SidiConfig, TQxParam::GetMainDir()));
 
-        xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
+        xqoMain.DatabaseVersion = QString::fromLatin1(TDokDriver::kVersioneDatabase);
         xqoMain.Database = o.Database;
         xqoMain.UserName = o.Utente;
         TQxLoginData login;
@@ -533,17 +528,8 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
             return kSenzaArchivio;
         scrivi(out, QDir::toNativeSeparators(archivio) + QLatin1Char('\n'));
         return kArchivioScritto;
-    } catch (const TQxInterruzione &e) {
-        io.Console().Message(QString::fromUtf8(e.what()));
-        return TQxArresto::CodiceUscita();
     } catch (const std::exception &e) {
-        // A statement that failed because the program is being stopped is the stop.
-        if (TQxArresto::Richiesto()) {
-            io.Console().Message(QString::fromUtf8(TQxInterruzione().what()));
-            return TQxArresto::CodiceUscita();
-        }
-        io.ShowError(QString::fromUtf8(e.what()));
-        return kErrore;
+        return io.Fine(e, kErrore);
     }
 }
 

@@ -35,9 +35,6 @@ enum Uscita : int {
 // True when the command line asks for batch mode.
 bool Richiesto(const QStringList &arguments);
 
-// True when the command line asks for the help text (--help or -h).
-bool AiutoRichiesto(const QStringList &arguments);
-
 // How to start the program, with windows and without.
 QString TestoAiuto();
 

@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
-    if (TDokBatch::AiutoRichiesto(argomenti)) {
+    if (TQxRigaComando::AiutoRichiesto(argomenti)) {
         std::fputs(TDokBatch::TestoAiuto().toLocal8Bit().constData(), stdout);
         return 0;
     }
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    xqoMain.DatabaseVersion = QStringLiteral("6.95.13");
+    xqoMain.DatabaseVersion = QString::fromLatin1(TDokDriver::kVersioneDatabase);
     xqoMain.LoadSettings();
 
     TfmDokMain fmDokMain(xqoMain, io);

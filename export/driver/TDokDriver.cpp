@@ -14,15 +14,14 @@
 #include "TDokUtil.h"
 #include "TQxArresto.h"
 #include "TQxInteraction.h"
-#include "TQxErroreSql.h"
 #include "TQxParam.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVersionNumber>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -163,36 +162,6 @@ QString TDokDriver::TestoVersione()
     return QStringLiteral("Versione: %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
 }
 
-namespace {
-
-// The one transaction of a check-only run: every read sees the same data, and
-// it is rolled back however the run ends, so that nothing it might have written
-// stays.
-class TransazioneVerifica
-{
-public:
-    TransazioneVerifica(QSqlDatabase Db, bool Attiva) : m_db(std::move(Db)), m_attiva(Attiva)
-    {
-        if (m_attiva && !m_db.transaction())
-            throw std::runtime_error(
-                TQxErroreSql::Testo(QStringLiteral("Impossibile avviare la transazione della verifica"), m_db.lastError())
-                    .toStdString());
-    }
-    ~TransazioneVerifica()
-    {
-        if (m_attiva)
-            m_db.rollback();
-    }
-    TransazioneVerifica(const TransazioneVerifica &) = delete;
-    TransazioneVerifica &operator=(const TransazioneVerifica &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    bool m_attiva;
-};
-
-} // namespace
-
 QString TDokDriver::Esporta(const Richiesta &R)
 {
     // A new run: the operator's stop of the last one is spent, and the status of
@@ -220,7 +189,12 @@ QString TDokDriver::EsportaRichiesta(const Richiesta &R)
     Verifica = TDokVerifica();
     Verifica.Tipo = R.Tipo;
     Verifica.Sede = R.VoceSede.left(10);
-    const TransazioneVerifica transazione(Contesto.Db, R.SoloVerifica);
+    // The one transaction of a check-only run: every read sees the same data,
+    // and it is rolled back however the run ends, so that nothing it might have
+    // written stays.
+    std::optional<TDokSql::Transazione> transazione;
+    if (R.SoloVerifica)
+        transazione.emplace(Contesto.Db, QStringLiteral("Impossibile avviare la transazione della verifica"));
     TQxInteraction &io = Contesto.Interazione;
     QString tipi;
     if (R.Frequentanti)

@@ -34,6 +34,9 @@ struct TDokVoceSede
 class TDokDriver
 {
 public:
+    // The version of the school database that the export needs, at least.
+    static constexpr char kVersioneDatabase[] = "6.95.13";
+
     TDokDriver(const QSqlDatabase &Db, TQxInteraction &Interazione);
 
     // What the operator chose for one press of "&Esporta".

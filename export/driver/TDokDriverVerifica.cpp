@@ -54,9 +54,7 @@ QString TDokDriver::CodiceVerifica(const QString &CodMecc)
 QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione)
 {
     const int Tipo = Contesto.TipoExport;
-    TDokVerifica &v = Verifica;
-    v.Tipo = Tipo;
-    v.Sede = CodMecc;
+    TDokVerifica &v = Verifica; // its kind and site set when the run began
 
     QList<FileVerifica> file;
     if (Tipo == 0)

@@ -1,5 +1,6 @@
 #include "TfmDokMain.h"
 
+#include "HttpTransport.h"
 #include "TQxArresto.h"
 #include "TQxAttShell.h"
 #include "TQxInteraction.h"
@@ -20,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -401,7 +401,7 @@ void TfmDokMain::ImpostaInCorso(bool InCorso)
 {
     m_inCorso = InCorso;
     // The SIDI transport then lets "&Interrompi" through while it waits for an answer.
-    qApp->setProperty("sidilink.attesaInterrompibile", InCorso);
+    qApp->setProperty(sidi::kProprietaAttesaInterrompibile, InCorso);
     for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(rgSceltaExp),
                        static_cast<QWidget *>(lbListSedi), static_cast<QWidget *>(cbSes),
                        static_cast<QWidget *>(chkForzcodPren), static_cast<QWidget *>(chkParamInd),
@@ -438,6 +438,17 @@ void TfmDokMain::closeEvent(QCloseEvent *event)
 
 void TfmDokMain::buOkClick()
 {
+    Avvia(false);
+}
+
+void TfmDokMain::buVerificaClick()
+{
+    // The same choices and the same run as "&Esporta", stopped at the validation log.
+    Avvia(true);
+}
+
+void TfmDokMain::Avvia(bool SoloVerifica)
+{
     if (!m_driver)
         return;
     TDokDriver::Richiesta r;
@@ -453,7 +464,7 @@ void TfmDokMain::buOkClick()
     r.ForzaCodice = chkForzcodPren->isChecked();
     if (r.Tipo == 2 && cbSes->currentIndex() >= 0)
         r.IdSessione = cbSes->currentData().toInt();
-    r.SoloVerifica = m_soloVerifica;
+    r.SoloVerifica = SoloVerifica;
     if (m_inCorso)
         return;
     ImpostaInCorso(true);
@@ -470,12 +481,4 @@ void TfmDokMain::buOkClick()
     ImpostaInCorso(false);
     if (m_chiudiAllaFine)
         close();
-}
-
-void TfmDokMain::buVerificaClick()
-{
-    // The same choices and the same run as "&Esporta", stopped at the validation log.
-    m_soloVerifica = true;
-    const auto fine = qScopeGuard([this] { m_soloVerifica = false; });
-    buOkClick();
 }

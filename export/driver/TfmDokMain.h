@@ -90,13 +90,15 @@ private:
     void CaricaParamInd();
     void MostraTesto(const QString &Testo);
     void MostraTotale(int Totale); // -1: not known
+    // One run of the chosen kind and site: an export, or a check that stops at
+    // the validation log.
+    void Avvia(bool SoloVerifica);
     void ImpostaInCorso(bool InCorso);
 
     TQxSQLConnection &m_conn;
     TQxInteraction &m_io;
     std::unique_ptr<TDokDriver> m_driver;
     bool m_shown = false;
-    bool m_soloVerifica = false; // the press being handled is "&Verifica"
     bool m_inCorso = false;
     bool m_chiudiAllaFine = false; // closed during a run: the window goes once the run has stopped
 };

@@ -389,17 +389,11 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     const TDokSql::Valori valori{{QStringLiteral(":SANSANNODESC"), AnnoScolastico},
                                  {QStringLiteral(":COD_MEC"), CodMecc},
                                  {QStringLiteral(":IANSSESDWGID"), IdSessione}};
-    Ctx.ContaRighe(sql, valori);
     QSqlQuery q;
-    Ctx.PreparaQuery(q, sql);
-    for (const auto &[nome, valore] : valori)
-        q.bindValue(nome, valore);
-    if (!q.exec())
-        TDokSql::Errore(q, Db);
+    TDokFlusso::Apri(Ctx, q, sql, valori);
 
     dataset::Table &righe = Store.cdsScrutiniAnalitici;
     Store.cdsErr.clear();
-    Store.cds.clear();
     Messaggi messaggi(Store.cdsErr);
     // The situations with an insufficient vote, read once for every chosen class
     // when a row first needs them: one query per run, not one per pupil.
@@ -478,11 +472,7 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
         const int esitoControlli = InteroOZero(esitoSessione).toInt();
         const bool valida = q.value(cValidita).isNull() || q.value(cValidita).toInt() != 2;
         const QString votoQuery = Testo(q.value(cVoto)).trimmed();
-        bool fallito = false;
-        const auto segnala = [&](const QString &messaggio) {
-            messaggi.Registra(sit, alunno, messaggio);
-            fallito = true;
-        };
+        const auto segnala = [&](const QString &messaggio) { messaggi.Registra(sit, alunno, messaggio); };
         if (Vuoto(q.value(cAlunno)))
             segnala(kAlunnoSenzaCodice);
         if (Vuoto(q.value(cInd)))
@@ -532,8 +522,6 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
         if (esitoControlli == 46 && votoQuery == QLatin1String("NON CLASSIFICATO"))
             segnala(QStringLiteral("  - ESITO FINALE: esito non congruente con voti di valutazione, l'alunno non "
                                    "può avere materie con voto non classificato"));
-        if (!fallito)
-            Store.cds.append({q.value(cAlunno), sit, 0});
         ++avanzamento;
     }
     ControllaLettura(Ctx, q);
@@ -601,8 +589,8 @@ void TDokFlussiScrutini::EseguiEsitiFinali(TDokContesto &Ctx, TdmDokDataSetsScru
     Ctx.ImpostaStato(QStringLiteral("ESITI FINALI 4, corsi serali e corsi IeFP"));
     const TDokSql::Valori valori{{QStringLiteral(":SANSANNODESC"), AnnoScolastico},
                                  {QStringLiteral(":COD_MEC"), CodMecc}};
-    Ctx.ContaRighe(SqlEsitiFinali, valori);
-    QSqlQuery q = TDokSql::Esegui(Db, SqlEsitiFinali, valori);
+    QSqlQuery q;
+    TDokFlusso::Apri(Ctx, q, SqlEsitiFinali, valori);
     dataset::Table &righe = Store.cdsScrutini_3_4;
     Store.cdsErr.clear();
     Messaggi messaggi(Store.cdsErr);

@@ -2,19 +2,16 @@
 
 #include "TDokCodiceFiscale.h"
 #include "TDokContesto.h"
+#include "TDokFlusso.h"
 #include "TDokSql.h"
+#include "TDokUtil.h"
 #include "TDokValore.h"
 
-#include <QFileDevice>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QSqlError>
 #include <QSqlQuery>
-
-#include <stdexcept>
 
 namespace {
 
@@ -111,23 +108,16 @@ QByteArray TDokVerifica::Json() const
 
 void TDokVerifica::SalvaReport(const QString &File) const
 {
-    const QByteArray dati = Json();
-    QSaveFile f(File);
-    // Pupils' data: the owner's only, from the first byte on.
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(dati) != dati.size() || !f.commit())
-        throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(File, f.errorString()).toStdString());
+    // Pupils' data: written as the record files are, the owner's only.
+    TDokUtil::ScriviFile(File, Json());
 }
 
 QList<TDokAlunnoVerifica> TDokVerifica::AlunniSede(TDokContesto &Ctx, const QString &CodMecc)
 {
     QSqlQuery q;
     Ctx.PreparaQuery(q, kSqlAlunni);
-    q.bindValue(QStringLiteral(":SANSANNODESC"), Ctx.AnnoScolastico);
-    q.bindValue(QStringLiteral(":COD_MEC"), CodMecc);
-    if (!q.exec())
-        TDokSql::Errore(q, Ctx.Db);
+    TDokSql::Esegui(q, Ctx.Db,
+                    {{QStringLiteral(":SANSANNODESC"), Ctx.AnnoScolastico}, {QStringLiteral(":COD_MEC"), CodMecc}});
     QList<TDokAlunnoVerifica> alunni;
     QHash<int, bool> visti;
     while (q.next()) {
@@ -144,12 +134,11 @@ QList<TDokAlunnoVerifica> TDokVerifica::AlunniSede(TDokContesto &Ctx, const QStr
         a.Nascita = q.value(6).toDate();
         a.Sesso = testo(q.value(7));
         a.Classe = testo(q.value(8));
-        a.AnnoCorso = q.value(9).isNull() ? 0 : q.value(9).toInt();
+        a.AnnoCorso = TDokValore::InteroOZero(q.value(9)).toInt();
         a.Ordine = testo(q.value(10));
         alunni.append(a);
     }
-    if (q.lastError().isValid())
-        TDokSql::Errore(q, Ctx.Db);
+    TDokFlusso::ControllaLettura(Ctx, q);
     return alunni;
 }
 

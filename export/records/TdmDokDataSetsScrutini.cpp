@@ -9,8 +9,8 @@
 
 #include <stdexcept>
 
-// The error tables are not record files: cdsErr and cds carry their own columns,
-// the E of the two flow tables is what the writer reads.
+// The error table is not a record file: cdsErr carries its own columns, the E
+// of the two flow tables is what the writer reads.
 TdmDokDataSetsScrutini::TdmDokDataSetsScrutini()
     : cdsScrutiniAnalitici(AggiungiTabella(QStringLiteral("cdsScrutiniAnalitici"), {
         {"CodMecc", 10},
@@ -43,11 +43,6 @@ TdmDokDataSetsScrutini::TdmDokDataSetsScrutini()
         {"iSitId", kRecordInteger},
         {"Alunno", 255},
         {"Errore", 255},
-        {"E", kRecordInteger},
-    }))
-    , cds(AggiungiTabellaLibera(QStringLiteral("cds"), {
-        {"CodAlu", kRecordInteger},
-        {"iSitId", kRecordInteger},
         {"E", kRecordInteger},
     }))
 {

@@ -7,9 +7,8 @@
 #include <QVariantList>
 
 // The record store of the year-end exports: the scrutini analitici rows (one per
-// pupil and subject), the esiti finali rows (one per pupil), the pupils' messages
-// that the validation log groups by pupil, and the work table of the rows that
-// passed every check.
+// pupil and subject), the esiti finali rows (one per pupil) and the pupils' messages
+// that the validation log groups by pupil.
 class TdmDokDataSetsScrutini : public TDokRecordStore
 {
 public:
@@ -18,7 +17,6 @@ public:
     dataset::Table &cdsScrutiniAnalitici; // kind 2
     dataset::Table &cdsScrutini_3_4;      // kind 3, 001TB_ALU_ESI_FIN
     dataset::Table &cdsErr;               // Order, iSitId, Alunno, Errore, E
-    dataset::Table &cds;                  // CodAlu, iSitId, E
 
     // Writes the record files of a year-end export into Cartella (which ends
     // with a separator) and appends them to ElencoFile once all are written:

@@ -65,10 +65,8 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
     layout->addLayout(bottoni);
     resize(460, 180);
 
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        m_voto = cbRel->currentText();
-        Rispondi(m_voto, QDialog::Accepted);
-    });
+    // OK answers the combo's text, possibly empty.
+    connect(Button1, &QPushButton::clicked, this, [this] { Rispondi(cbRel->currentText(), QDialog::Accepted); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(buNonChiedere, &QPushButton::clicked, this, [this] {
         Rispondi(QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneNonChiedere)}},

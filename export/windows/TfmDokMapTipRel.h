@@ -18,8 +18,6 @@ public:
 
     // The key of the school grade shown in Label2.
     void SetChiave(const QString &Chiave);
-    // The grade chosen on OK (the combo's text, possibly empty).
-    QString Voto() const { return m_voto; }
 
     // After a first cancel of the grade: offers not to ask again for it.
     void SetGiaAnnullato(bool GiaAnnullato);
@@ -41,6 +39,5 @@ public:
 private:
     void Rispondi(const QVariant &Risposta, int Esito);
 
-    QString m_voto;
     QVariant m_risposta;
 };

@@ -95,10 +95,6 @@ QByteArray PacchettoJson(const QByteArray &packet)
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     Opzioni o;
-    if (TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"))) {
-        Scrivi(out, QString::fromUtf8(kTestoUso));
-        return 0;
-    }
     const QString errore = leggi(arguments, o);
     if (!errore.isEmpty()) {
         Scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));
@@ -135,16 +131,8 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         io.Console().Finish();
         Scrivi(out, QString::number(quanti) + QLatin1Char('\n'));
         return kScritto;
-    } catch (const TQxInterruzione &e) {
-        io.Console().Message(QString::fromUtf8(e.what()));
-        return TQxArresto::CodiceUscita();
     } catch (const std::exception &e) {
-        if (TQxArresto::Richiesto()) {
-            io.Console().Message(QString::fromUtf8(TQxInterruzione().what()));
-            return TQxArresto::CodiceUscita();
-        }
-        io.ShowError(QString::fromUtf8(e.what()));
-        return kErrore;
+        return io.Fine(e, kErrore);
     }
 }
 

@@ -14,12 +14,11 @@ int main(int argc, char *argv[])
 {
     if (const QString errato = TQxRigaComando::ArgomentoNonValido(argc, argv); !errato.isEmpty()) {
         TQxRigaComando::Scrivi(stderr, errato + QLatin1Char('\n'));
-        return 64;
+        return TDokEstraiHost::kUso;
     }
     QCoreApplication app(argc, argv);
-    const QStringList argomenti = app.arguments().mid(1);
     // Every spelling of the help gives the same text.
-    if (TQxRigaComando::Nomina(app.arguments(), QStringLiteral("help")) || argomenti.contains(QStringLiteral("-h"))) {
+    if (TQxRigaComando::AiutoRichiesto(app.arguments())) {
         std::fputs(kDokestraiAiuto, stdout);
         return 0;
     }

@@ -104,11 +104,6 @@ bool Richiesto(const QStringList &arguments)
     return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"));
 }
 
-bool AiutoRichiesto(const QStringList &arguments)
-{
-    return TQxRigaComando::Nomina(arguments, QStringLiteral("help")) || arguments.contains(QStringLiteral("-h"));
-}
-
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     Opzioni o;
@@ -184,17 +179,8 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         }
         io.Console().Finish();
         return kFatto;
-    } catch (const TQxInterruzione &e) {
-        io.Console().Message(QString::fromUtf8(e.what()));
-        return TQxArresto::CodiceUscita();
     } catch (const std::exception &e) {
-        // A statement that failed because the program is being stopped is the stop.
-        if (TQxArresto::Richiesto()) {
-            io.Console().Message(QString::fromUtf8(TQxInterruzione().what()));
-            return TQxArresto::CodiceUscita();
-        }
-        io.ShowError(QString::fromUtf8(e.what()));
-        return kErrore;
+        return io.Fine(e, kErrore);
     }
 }
 

@@ -25,8 +25,6 @@ inline constexpr int kRegola = 2;
 inline constexpr int kUso = 64;
 
 bool Richiesto(const QStringList &arguments);
-// --help (any number of dashes) or -h: the program prints its help and ends.
-bool AiutoRichiesto(const QStringList &arguments);
 int Esegui(const QStringList &arguments, std::FILE *out = stdout, std::FILE *err = stderr);
 
 } // namespace TZupBatch

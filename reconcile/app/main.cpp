@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
-    if (TZupBatch::AiutoRichiesto(argomenti)) {
+    if (TQxRigaComando::AiutoRichiesto(argomenti)) {
         std::fputs(kZupAiuto, stdout);
         return 0;
     }

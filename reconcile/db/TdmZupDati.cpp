@@ -7,7 +7,6 @@
 #include <IDokEstraiAlunni.h>
 #include <TDokSql.h>
 #include <TQxArresto.h>
-#include <TQxErroreSql.h>
 #include <TQxWin1252.h>
 #include <TQxInteraction.h>
 #include <TQxParam.h>
@@ -269,39 +268,6 @@ QString certificato(const Record &r)
     return alunno(r, "DES_COG", "DES_NOM", "COD_FIS_SOG");
 }
 
-// A transaction of the connection that rolls back unless committed: an error or
-// a stop anywhere leaves the tables as they were.
-class Transazione
-{
-public:
-    explicit Transazione(QSqlDatabase &db) : m_db(db)
-    {
-        if (!m_db.transaction())
-            fail(TQxErroreSql::Testo(QStringLiteral("Impossibile iniziare la transazione sul database"),
-                                     m_db.lastError()));
-        m_aperta = true;
-    }
-    ~Transazione()
-    {
-        if (m_aperta)
-            m_db.rollback();
-    }
-    void Conferma()
-    {
-        m_aperta = false;
-        if (!m_db.commit()) {
-            const QString errore = TQxErroreSql::Testo(
-                QStringLiteral("Impossibile confermare la transazione sul database"), m_db.lastError());
-            m_db.rollback();
-            fail(errore);
-        }
-    }
-
-private:
-    QSqlDatabase &m_db;
-    bool m_aperta = false;
-};
-
 } // namespace
 
 bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
@@ -373,7 +339,7 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
         }
 
         // The site's previous download is replaced whole or not at all.
-        Transazione t(m_db);
+        TDokSql::Transazione t(m_db, QStringLiteral("Impossibile iniziare la transazione sul database"));
         {
             TDokSql::Esegui(m_db,
                             QStringLiteral("DELETE FROM TCSOG_SOGEITEVO CSOG WHERE CSOG.ICSOGPERANNSCO = "
@@ -404,7 +370,7 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
             }
         }
         TQxArresto::Controlla();
-        t.Conferma();
+        t.Conferma(QStringLiteral("Impossibile confermare la transazione sul database"));
     } catch (const TQxInterruzione &) {
         throw;
     } catch (const std::exception &e) {

@@ -342,19 +342,14 @@ void TfmZupWizAggiornaDati::ScaricaSede(int indice)
     m_scaricato = m_dati->ScaricaSede(voce, cbAnni->currentText(), file);
 }
 
-bool TfmZupWizAggiornaDati::EseguiScarico()
+bool TfmZupWizAggiornaDati::Esegui(const std::function<void()> &Lavoro)
 {
-    if (lbSedi->currentRow() < 0 || lbSedi->selectedItems().isEmpty()) {
-        m_io.ShowWarning(QStringLiteral("Non è stata selezionata una sede: nessuna operazione da eseguire."));
-        return false;
-    }
-    m_scaricato = false;
-    m_aggiornati = 0;
     TQxArresto::RiprendiLavoro();
     try {
-        ScaricaSede(lbSedi->currentRow());
+        Lavoro();
+        return true;
     } catch (const TQxInterruzione &e) {
-        // The operator's own stop: a notice, and the start page again. A signal
+        // The operator's own stop: a notice, and the page stays. A signal
         // closes the program, with nothing to tell.
         if (!TQxArresto::Richiesto()) {
             TQxArresto::RiprendiLavoro();
@@ -363,6 +358,18 @@ bool TfmZupWizAggiornaDati::EseguiScarico()
     } catch (const std::exception &e) {
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
+    return false;
+}
+
+bool TfmZupWizAggiornaDati::EseguiScarico()
+{
+    if (lbSedi->currentRow() < 0 || lbSedi->selectedItems().isEmpty()) {
+        m_io.ShowWarning(QStringLiteral("Non è stata selezionata una sede: nessuna operazione da eseguire."));
+        return false;
+    }
+    m_scaricato = false;
+    m_aggiornati = 0;
+    Esegui([this] { ScaricaSede(lbSedi->currentRow()); });
     buNext->setEnabled(true);
     if (m_scaricato) {
         m_scaricati = m_dati->cdsDatiSOGEI.recordCount();
@@ -377,22 +384,14 @@ bool TfmZupWizAggiornaDati::PageChanging(int from, int to, bool forward)
         return false;
     if (from == tsStart)
         return EseguiScarico();
-    TQxArresto::RiprendiLavoro();
-    try {
+    const bool fatto = Esegui([this, from] {
         Clessidra clessidra;
         m_dati->LasciaPagina(from);
         if (from == ts03 || from == ts16_22 || from == ts23)
             m_aggiornati += m_dati->RigheAggiornate;
-    } catch (const TQxInterruzione &e) {
-        if (!TQxArresto::Richiesto()) {
-            TQxArresto::RiprendiLavoro();
-            m_io.ShowInformation(QString::fromUtf8(e.what()));
-        }
+    });
+    if (!fatto)
         return false;
-    } catch (const std::exception &e) {
-        m_io.ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
     MostraGriglia(to);
     paSelezione->setVisible(from >= tsOK && from <= ts16_22);
     return true;
@@ -446,20 +445,11 @@ void TfmZupWizAggiornaDati::PageChanged(int page)
 void TfmZupWizAggiornaDati::buOkClick()
 {
     if (Paths.ActivePath() == QLatin1String("DEFAULT")) {
-        TQxArresto::RiprendiLavoro();
-        try {
-            Clessidra clessidra;
-            m_dati->AggiornaTutti();
-        } catch (const TQxInterruzione &e) {
-            if (!TQxArresto::Richiesto()) {
-                TQxArresto::RiprendiLavoro();
-                m_io.ShowInformation(QString::fromUtf8(e.what()));
-            }
+        if (!Esegui([this] {
+                Clessidra clessidra;
+                m_dati->AggiornaTutti();
+            }))
             return;
-        } catch (const std::exception &e) {
-            m_io.ShowError(QString::fromUtf8(e.what()));
-            return;
-        }
         m_io.ShowInformation(QStringLiteral("Operazione conclusa"));
     }
     accept();

@@ -5,6 +5,7 @@
 #include <TdmZupDati.h>
 #include <TfmQxWizard.h>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -65,6 +66,9 @@ public:
 
     void ScaricaSede(int indice);
     bool EseguiScarico();
+    // Runs one step of the wizard: true when it ended; a stop or an error is
+    // told to the operator here, and false.
+    bool Esegui(const std::function<void()> &Lavoro);
 
 protected:
     bool PageChanging(int from, int to, bool forward) override;
