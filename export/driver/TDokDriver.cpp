@@ -250,24 +250,13 @@ QString TDokDriver::EsportaSede(const QString &VoceSede, bool ForzaCodice)
     if (IdSede < 0)
         return QString();
 
-    QString CodPrenotazione;
     {
         CursoreOccupato cursore(Occupato);
         TDokControlli::ControllaSezioni(Contesto, CodMecc);
-        if (Contesto.SoloVerifica) {
-            CodPrenotazione = CodiceVerifica(CodMecc);
-        } else {
-            Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
-            Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), ForzaCodice, Contesto.AnnoScolastico,
-                                               CodPrenotazione);
-        }
     }
-    if (CodPrenotazione.isEmpty() && !Contesto.SoloVerifica) {
-        io.ShowError(QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
-                                    "CODICE MECCANOGRAFICO ")
-                     + CodMecc + QStringLiteral("."));
+    QString CodPrenotazione;
+    if (!CodicePrenotazione(CodMecc, ForzaCodice, CodPrenotazione))
         return QString();
-    }
     if (!TDokControlli::ConfermaTipoScuola(Contesto, VoceSede))
         return Annulla();
     return EseguiEsportazione(IdSede, CodMecc, CodPrenotazione);
@@ -344,6 +333,26 @@ QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QSt
     return archivio;
 }
 
+bool TDokDriver::CodicePrenotazione(const QString &CodMecc, bool Forza, QString &Codice)
+{
+    if (Contesto.SoloVerifica) {
+        Codice = CodiceVerifica(CodMecc);
+        return true;
+    }
+    {
+        CursoreOccupato cursore(Occupato);
+        Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
+        Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), Forza, Contesto.AnnoScolastico, Codice);
+    }
+    if (!Codice.isEmpty())
+        return true;
+    Contesto.Interazione.ShowError(
+        QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
+                       "CODICE MECCANOGRAFICO ")
+        + CodMecc + QStringLiteral("."));
+    return false;
+}
+
 QString TDokDriver::Annulla()
 {
     // Every cancel of the operator ends the same way: a notice, not an error.
@@ -381,9 +390,26 @@ void TDokDriver::TogliCartellaDiLavoro() const
 
 bool TDokDriver::ConvalidaScarti()
 {
-    return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
+    // The window says why it opened; an error dialog before it would announce a
+    // failure that the operator may still turn into a complete run.
+    return Contesto.Interazione
+        .Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati),
+             {{QStringLiteral("Righe"), LogScarti()}, {QStringLiteral("Messaggio"), MessaggioScarti()}})
+        .toBool();
+}
+
+QStringList TDokDriver::LogScarti()
+{
+    TDokLogScarti log;
+    const auto avanzamento = [this](const QString &testo) {
+        if (Contesto.MostraStato)
+            Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
+    };
+    if (Contesto.TipoExport >= 2)
+        RiempiLogFineAnno(log, avanzamento);
+    else
         RiempiLogAvvio(log, avanzamento);
-    });
+    return log.ListaLog;
 }
 
 void TDokDriver::RiempiLogAvvio(TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento)
@@ -401,23 +427,6 @@ void TDokDriver::RiempiLogAvvio(TDokLogScarti &log, const std::function<void(con
                              avanzamento);
     log.AggiungiErroriFlusso(Anagrafe.cdsCurriculum, QStringLiteral("FLUSSO: 009TB_ALU_SIT"),
                              {QStringLiteral("IDAlunno")}, avanzamento);
-}
-
-bool TDokDriver::ChiediScarti(
-    const std::function<void(TDokLogScarti &, const std::function<void(const QString &)> &)> &Riempi)
-{
-    TQxInteraction &io = Contesto.Interazione;
-    TDokLogScarti log;
-    const auto avanzamento = [this](const QString &testo) {
-        if (Contesto.MostraStato)
-            Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
-    };
-    Riempi(log, avanzamento);
-    // The window says why it opened; an error dialog before it would announce a
-    // failure that the operator may still turn into a complete run.
-    return io.Ask(QString::fromLatin1(TDokDomande::kDatiNonImportati),
-                  {{QStringLiteral("Righe"), log.ListaLog}, {QStringLiteral("Messaggio"), MessaggioScarti()}})
-        .toBool();
 }
 
 QString TDokDriver::MessaggioScarti()

@@ -107,7 +107,10 @@ private:
     QString m_flussiPredefinita;
     QString EsportaSede(const QString &VoceSede, bool ForzaCodice);
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
+    // The rejected records: the error message, the validation log, the operator's answer.
     bool ConvalidaScarti();
+    // The validation log of this run's kind (its progress on the status line).
+    QStringList LogScarti();
     // The end of a run the operator cancelled (any question, the folder, a stop):
     // status and notice; empty.
     QString Annulla();
@@ -125,18 +128,16 @@ private:
         explicit CartellaDiLavoroTolta(const TDokDriver &d) : Driver(d) {}
         ~CartellaDiLavoroTolta() { Driver.TogliCartellaDiLavoro(); }
     };
-    // The rejected records: the error message, the validation log that Riempi
-    // fills (its second argument shows the progress), the operator's answer.
-    bool ChiediScarti(
-        const std::function<void(TDokLogScarti &, const std::function<void(const QString &)> &)> &Riempi);
     void MostraRiepilogo(const QString &CodMecc);
     // The year-end kinds 2 and 3 (TDokDriverFineAnno.cpp).
     QString EsportaFineAnno(const Richiesta &R);
     QString EseguiFineAnno(int IdSede, const QString &CodMecc, const QString &CodPrenotazione, int IdSessione,
                            const QString &TipoScuola);
-    bool ConvalidaScartiFineAnno();
     void RiempiLogAvvio(TDokLogScarti &Log, const std::function<void(const QString &)> &Avanzamento);
     void RiempiLogFineAnno(TDokLogScarti &Log, const std::function<void(const QString &)> &Avanzamento);
+    // The site's booking code: for a check the stored one (SIDI is not asked),
+    // for an export SIDI's; false, with the error shown, when an export gets none.
+    bool CodicePrenotazione(const QString &CodMecc, bool Forza, QString &Codice);
     // Check-only (TDokDriverVerifica.cpp): the stored booking code, 5 characters or empty.
     QString CodiceVerifica(const QString &CodMecc);
     // Check-only: the summary, the rejected records, the log and the warnings of

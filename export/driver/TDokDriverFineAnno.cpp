@@ -61,20 +61,8 @@ QString TDokDriver::EsportaFineAnno(const Richiesta &R)
     }
 
     QString CodPrenotazione;
-    if (Contesto.SoloVerifica) {
-        CodPrenotazione = CodiceVerifica(CodMecc);
-    } else {
-        CursoreOccupato cursore(Occupato);
-        Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
-        Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), R.ForzaCodice, Contesto.AnnoScolastico,
-                                           CodPrenotazione);
-    }
-    if (CodPrenotazione.isEmpty() && !Contesto.SoloVerifica) {
-        io.ShowError(QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
-                                    "CODICE MECCANOGRAFICO ")
-                     + CodMecc + QStringLiteral("."));
+    if (!CodicePrenotazione(CodMecc, R.ForzaCodice, CodPrenotazione))
         return QString();
-    }
     if (!TDokControlli::ConfermaTipoScuola(Contesto, R.VoceSede)) {
         return Annulla();
     }
@@ -109,7 +97,7 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
         }
         if (Contesto.SoloVerifica)
             return ConcludiVerifica(CodMecc, CodPrenotazione);
-        if (!TDokUtil::SenzaErrori(Scrutini) && !ConvalidaScartiFineAnno())
+        if (!TDokUtil::SenzaErrori(Scrutini) && !ConvalidaScarti())
             return Annulla();
         const QString cartella = CartellaDiLavoro();
         if (Tipo == 2)
@@ -127,14 +115,7 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
     }
 }
 
-bool TDokDriver::ConvalidaScartiFineAnno()
-{
-    // The year-end blocks carry no version heading; their messages come grouped by pupil.
-    return ChiediScarti([this](TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento) {
-        RiempiLogFineAnno(log, avanzamento);
-    });
-}
-
+// The year-end blocks carry no version heading; their messages come grouped by pupil.
 void TDokDriver::RiempiLogFineAnno(TDokLogScarti &log, const std::function<void(const QString &)> &avanzamento)
 {
     log.ImpostaErrori(&Scrutini.cdsErr);

@@ -3,7 +3,6 @@
 #include "TDokDriver.h"
 
 #include "TDokDomande.h"
-#include "TDokLogScarti.h"
 #include "TDokUtil.h"
 #include "TQxInteraction.h"
 
@@ -56,23 +55,16 @@ QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodP
     const int Tipo = Contesto.TipoExport;
     TDokVerifica &v = Verifica; // its kind and site set when the run began
 
+    // The files the writers would write, named by the end of their names.
     QList<FileVerifica> file;
-    if (Tipo == 0)
-        file = {{&Anagrafe.cdsScuola, QStringLiteral("001TB_USR_USER")},
-                {&Anagrafe.cdsAlunni, QStringLiteral("002TB_ALU_ALUNNI")},
-                {&Anagrafe.cdsCurriculum, QStringLiteral("003TB_ALU_SIT")}};
-    else if (Tipo == 1)
-        file = {{&Anagrafe.cdsAnnoScolastico, QStringLiteral("001TB_USR_AS")},
-                {&Anagrafe.cdsScuInf, QStringLiteral("004TB_USR_USER")},
-                {&Anagrafe.cdsSediInf, QStringLiteral("005TB_USR_SEDI")},
-                {&Anagrafe.cdsSezInf, QStringLiteral("006TB_ALU_SEZ_ANAG")},
-                {&Anagrafe.cdsAluInf, QStringLiteral("007TB_ALU_ALUNNI")},
-                {&Anagrafe.cdsCurrInf, QStringLiteral("008TB_ALU_SIT")}};
+    if (Tipo == 0 || Tipo == 1)
+        for (const TdmDokDataSetsAnagrafe::Flusso &f : Tipo == 0 ? Anagrafe.FlussiAvvio() : Anagrafe.FlussiInfanzia())
+            file.append({f.Tabella, QString::fromLatin1(f.Tipo)});
     else if (Tipo == 2)
         // The one file of the scrutini has no time stamp: its whole name.
         file = {{&Scrutini.cdsScrutiniAnalitici,
-                 CodMecc + TdmDokDataSetsScrutini::AnnoFileScrutini(Contesto.AnnoInizio())
-                     + QStringLiteral("VANORV20170604.TXT")}};
+                 TdmDokDataSetsScrutini::NomeFileScrutini(
+                     CodMecc, TdmDokDataSetsScrutini::AnnoFileScrutini(Contesto.AnnoInizio()))}};
     else
         file = {{&Scrutini.cdsScrutini_3_4, QStringLiteral("001TB_ALU_ESI_FIN")}};
     for (const FileVerifica &f : std::as_const(file))
@@ -141,18 +133,8 @@ QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodP
 
     // The validation log as the export shows it, only when something was rejected.
     const bool senzaErrori = Tipo >= 2 ? TDokUtil::SenzaErrori(Scrutini) : TDokUtil::SenzaErrori(Anagrafe);
-    if (!senzaErrori) {
-        TDokLogScarti log;
-        const auto avanzamento = [this](const QString &testo) {
-            if (Contesto.MostraStato)
-                Contesto.MostraStato(testo, TDokContesto::kTestoTransitorio);
-        };
-        if (Tipo >= 2)
-            RiempiLogFineAnno(log, avanzamento);
-        else
-            RiempiLogAvvio(log, avanzamento);
-        v.ListaLog = log.ListaLog;
-    }
+    if (!senzaErrori)
+        v.ListaLog = LogScarti();
 
     // No age to expect at a pre-primary site.
     const QString ordine = CodMecc.mid(2, 2).toUpper();

@@ -277,15 +277,25 @@ void TdmDokDataSetsAnagrafe::SalvaFlussi(dataset::Table &Alunni, int TipoConDesc
     }
 }
 
+QList<TdmDokDataSetsAnagrafe::Flusso> TdmDokDataSetsAnagrafe::FlussiAvvio()
+{
+    return {{&cdsScuola, "001TB_USR_USER"}, {&cdsAlunni, "002TB_ALU_ALUNNI"}, {&cdsCurriculum, "003TB_ALU_SIT"}};
+}
+
+QList<TdmDokDataSetsAnagrafe::Flusso> TdmDokDataSetsAnagrafe::FlussiInfanzia()
+{
+    return {{&cdsAnnoScolastico, "001TB_USR_AS"}, {&cdsScuInf, "004TB_USR_USER"},
+            {&cdsSediInf, "005TB_USR_SEDI"},      {&cdsSezInf, "006TB_ALU_SEZ_ANAG"},
+            {&cdsAluInf, "007TB_ALU_ALUNNI"},     {&cdsCurrInf, "008TB_ALU_SIT"}};
+}
+
 void TdmDokDataSetsAnagrafe::SalvaFlussiAvvio(QString &Timbro, const QString &Cartella, const QString &CodMecc,
                                               const QString &CodPrenotazione, const QString &IdScuola4,
                                               const QString &AnnoInizio, const QString &CodiceFlusso,
                                               const QString &Produttore, const QString &DataTracciato, int Tipo,
                                               const QDateTime &Adesso)
 {
-    SalvaFlussi(cdsAlunni, 0,
-                {{&cdsScuola, "001TB_USR_USER"}, {&cdsAlunni, "002TB_ALU_ALUNNI"}, {&cdsCurriculum, "003TB_ALU_SIT"}},
-                Timbro, Cartella,
+    SalvaFlussi(cdsAlunni, 0, FlussiAvvio(), Timbro, Cartella,
                 partiNome(CodMecc, CodPrenotazione, IdScuola4, AnnoInizio, CodiceFlusso, Produttore, DataTracciato),
                 Tipo, Adesso);
 }
@@ -296,14 +306,7 @@ void TdmDokDataSetsAnagrafe::SalvaFlussiInfanzia(QString &Timbro, const QString 
                                                  const QString &Produttore, const QString &DataTracciato, int Tipo,
                                                  const QDateTime &Adesso)
 {
-    SalvaFlussi(cdsAluInf, 1,
-                {{&cdsAnnoScolastico, "001TB_USR_AS"},
-                 {&cdsScuInf, "004TB_USR_USER"},
-                 {&cdsSediInf, "005TB_USR_SEDI"},
-                 {&cdsSezInf, "006TB_ALU_SEZ_ANAG"},
-                 {&cdsAluInf, "007TB_ALU_ALUNNI"},
-                 {&cdsCurrInf, "008TB_ALU_SIT"}},
-                Timbro, Cartella,
+    SalvaFlussi(cdsAluInf, 1, FlussiInfanzia(), Timbro, Cartella,
                 partiNome(CodMecc, CodPrenotazione, IdScuola4, AnnoInizio, CodiceFlusso, Produttore, DataTracciato),
                 Tipo, Adesso);
 }

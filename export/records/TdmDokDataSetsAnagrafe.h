@@ -55,12 +55,17 @@ public:
                              const QString &CodiceFlusso, const QString &Produttore, const QString &DataTracciato,
                              int Tipo, const QDateTime &Adesso = QDateTime::currentDateTime());
 
-private:
+    // A record file: its table and the end of its name ("002TB_ALU_ALUNNI").
     struct Flusso
     {
         dataset::Table *Tabella;
         const char *Tipo;
     };
+    // The record files of each kind, in the order they are written.
+    QList<Flusso> FlussiAvvio();
+    QList<Flusso> FlussiInfanzia();
+
+private:
     void SalvaFlussi(dataset::Table &Alunni, int TipoConDescrittore, const QList<Flusso> &flussi, QString &Timbro,
                      const QString &Cartella, const QString &Parti, int Tipo, const QDateTime &Adesso);
 };

@@ -57,6 +57,12 @@ QString TdmDokDataSetsScrutini::AnnoFileScrutini(const QString &AnnoInizio)
     return AnnoInizio + QString::number(anno + 1 - 2000);
 }
 
+QString TdmDokDataSetsScrutini::NomeFileScrutini(const QString &CodMecc, const QString &AnnoFile)
+{
+    return CodMecc + AnnoFile + QStringLiteral("VA") + QStringLiteral("NORV") + QStringLiteral("20170604")
+           + QStringLiteral(".TXT");
+}
+
 void TdmDokDataSetsScrutini::SalvaFlussiScrutini(QStringList &ElencoFile, const QString &Cartella,
                                                  const QString &CodMecc, const QString &CodPrenotazione,
                                                  const QString &IdScuola4, const QString &AnnoInizio,
@@ -68,8 +74,7 @@ void TdmDokDataSetsScrutini::SalvaFlussiScrutini(QStringList &ElencoFile, const 
     // here: none of the call's names reaches the list, so nobody else would.
     try {
         if (Tipo == 2) {
-            const QString nome = Cartella + CodMecc + AnnoInizio + QStringLiteral("VA") + QStringLiteral("NORV")
-                                 + QStringLiteral("20170604") + QStringLiteral(".TXT");
+            const QString nome = Cartella + NomeFileScrutini(CodMecc, AnnoInizio);
             TDokUtil::SalvaDataSetSuFile(cdsScrutiniAnalitici, nome);
             scritti << nome;
         } else {

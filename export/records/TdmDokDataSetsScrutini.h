@@ -23,6 +23,9 @@ public:
     // kind 2 one file named CodMecc + AnnoInizio + "VA" + "NORV" + "20170604" +
     // ".TXT"; kind 3 the same rows twice, "##" + N + ".dat" and then N +
     // "001TB_ALU_ESI_FIN.TXT", N being the concatenation of every name part.
+    // The name of the scrutini file: CodMecc + AnnoFile + "VA" + "NORV" + "20170604" + ".TXT".
+    static QString NomeFileScrutini(const QString &CodMecc, const QString &AnnoFile);
+
     void SalvaFlussiScrutini(QStringList &ElencoFile, const QString &Cartella, const QString &CodMecc,
                              const QString &CodPrenotazione, const QString &IdScuola4, const QString &AnnoInizio,
                              const QString &CodiceFlusso, const QString &Produttore, const QString &DataTracciato,
