@@ -1,6 +1,7 @@
 #include "CartellaPrivata.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QFile>
 #include <QFileInfo>
 
@@ -95,6 +96,17 @@ bool PreparaCartellaPrivata(const QString &Cartella, QString *Errore)
     if (::mkdir(percorso.constData(), 0700) != 0 || !DellUtente(percorso))
         return errore(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
+}
+
+bool ScriviFilePrivato(const QString &File, const QByteArray &Dati, QString *Errore)
+{
+    QSaveFile f(File);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(Dati) == Dati.size() && f.commit())
+        return true;
+    if (Errore)
+        *Errore = f.errorString();
+    return false;
 }
 
 } // namespace sidi

@@ -22,4 +22,9 @@ QString CartellaTemporaneaPrivata();
 // Errore, when that cannot be done.
 bool PreparaCartellaPrivata(const QString &Cartella, QString *Errore = nullptr);
 
+// Writes Dati to File, readable and writable by the user alone from its first
+// byte, whole or not at all (written beside it and renamed into place). False,
+// with the device's reason in Errore, when that cannot be done.
+bool ScriviFilePrivato(const QString &File, const QByteArray &Dati, QString *Errore = nullptr);
+
 } // namespace sidi

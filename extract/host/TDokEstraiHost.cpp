@@ -1,5 +1,6 @@
 #include "TDokEstraiHost.h"
 
+#include <CartellaPrivata.h>
 #include <DokSidiLogin.h>
 #include <IDokEstraiAlunni.h>
 #include <Table.h>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <exception>
 #include <stdexcept>
@@ -123,11 +123,9 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         const QByteArray json = PacchettoJson(packet);
         const int quanti = dataset::Table::fromPacket(packet).recordCount();
         // Names and tax codes of minors: readable by the user alone.
-        QSaveFile file(o.Output);
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || file.write(json) != json.size() || !file.commit())
+        if (QString errore; !sidi::ScriviFilePrivato(o.Output, json, &errore))
             throw std::runtime_error(
-                QStringLiteral("Impossibile scrivere %1: %2").arg(o.Output, file.errorString()).toUtf8().toStdString());
+                QStringLiteral("Impossibile scrivere %1: %2").arg(o.Output, errore).toUtf8().toStdString());
         io.Console().Finish();
         Scrivi(out, QString::number(quanti) + QLatin1Char('\n'));
         return kScritto;

@@ -5,6 +5,7 @@
 
 #include <DataPacket.h>
 #include <IDokEstraiAlunni.h>
+#include <CartellaPrivata.h>
 #include <TDokSql.h>
 #include <TQxArresto.h>
 #include <TQxWin1252.h>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlError>
 
 #include <exception>
@@ -243,23 +243,37 @@ bool TdmZupDati::CaricaDatiSogei(const QString &file, const QString &sede)
 
 namespace {
 
-// The staging columns that take a text, their source and their width.
+// What a staging column holds: names and the address are texts, adapted to the
+// database's letters; a code with a letter the database cannot hold would be
+// stored as another code, so it is refused.
+enum class Contenuto { Codice, Cognome, Nome, Indirizzo };
+
+// The staging columns that take a text, their source, their width, what they hold.
 struct ColonnaStaging
 {
     const char *parametro;
     const char *sorgente;
     int larghezza;
+    Contenuto contenuto = Contenuto::Codice;
 };
 
 const ColonnaStaging kTesti[] = {
-    {":SCSOGCODCAP", "COD_CAP", 5},           {":SCSOGCODFIS", "COD_FIS", 16},
-    {":SCSOGCODSCUUTE", "COD_SCU_UTE", 16},   {":SCSOGCODFISSOG", "COD_FIS_SOG", 16},
-    {":SCSOGDESCOG", "DES_COG", 60},          {":SCSOGCODCOMNAS", "COD_COM_NAS", 5},
-    {":SCSOGCODCOMRES", "COD_COM_RES", 5},    {":SCSOGCODSTAESTNAS", "COD_STA_EST_NAS", 4},
-    {":SCSOGCODESI", "COD_ESI", 2},           {":SCSOGDESINDRES", "DES_IND_RES", 100},
-    {":SCSOGDESNOM", "DES_NOM", 60},          {":SCSOGCODPRICIT", "COD_PRI_CIT", 4},
-    {":SCSOGFLGS2F", "FLG_S2F", 1},           {":SCSOGCODSECCIT", "COD_SEC_CIT", 4},
-    {":SCSOGFLGSES", "FLG_SES", 1},           {":SCSOGCODSTAALU", "COD_STA_ALU", 2},
+    {":SCSOGCODCAP", "COD_CAP", 5},
+    {":SCSOGCODFIS", "COD_FIS", 16},
+    {":SCSOGCODSCUUTE", "COD_SCU_UTE", 16},
+    {":SCSOGCODFISSOG", "COD_FIS_SOG", 16},
+    {":SCSOGDESCOG", "DES_COG", 60, Contenuto::Cognome},
+    {":SCSOGCODCOMNAS", "COD_COM_NAS", 5},
+    {":SCSOGCODCOMRES", "COD_COM_RES", 5},
+    {":SCSOGCODSTAESTNAS", "COD_STA_EST_NAS", 4},
+    {":SCSOGCODESI", "COD_ESI", 2},
+    {":SCSOGDESINDRES", "DES_IND_RES", 100, Contenuto::Indirizzo},
+    {":SCSOGDESNOM", "DES_NOM", 60, Contenuto::Nome},
+    {":SCSOGCODPRICIT", "COD_PRI_CIT", 4},
+    {":SCSOGFLGS2F", "FLG_S2F", 1},
+    {":SCSOGCODSECCIT", "COD_SEC_CIT", 4},
+    {":SCSOGFLGSES", "FLG_SES", 1},
+    {":SCSOGCODSTAALU", "COD_STA_ALU", 2},
     {":SCSOGCODSTASOG", "COD_STA_SOG", 2},
 };
 
@@ -304,19 +318,15 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
             v.append({QStringLiteral(":DCSOGDATNAS"), r.isNull(QStringLiteral("DAT_NAS"))
                                                           ? nullo(QMetaType::QDate)
                                                           : r.value(QStringLiteral("DAT_NAS"))});
-            QString cognome, nome;
+            QString cognome, nome, cognomeCertificato, nomeCertificato;
             for (const ColonnaStaging &c : kTesti) {
                 const QString certificatoTesto = S(r, c.sorgente);
                 const QString testo = TQxWin1252::Adatta(certificatoTesto);
-                // Names and the address are texts: adapted. A code with a letter
-                // the database cannot hold would be stored as another code.
-                const bool testoLibero = qstrcmp(c.sorgente, "DES_COG") == 0 || qstrcmp(c.sorgente, "DES_NOM") == 0
-                                         || qstrcmp(c.sorgente, "DES_IND_RES") == 0;
-                if (testo != certificatoTesto && !testoLibero)
+                if (testo != certificatoTesto && c.contenuto == Contenuto::Codice)
                     fail(QStringLiteral("Dato certificato con caratteri non ammessi dal database per l'alunno %1: %2 = "
                                         "\"%3\".")
                              .arg(certificato(r), QString::fromLatin1(c.sorgente), certificatoTesto));
-                if (testo != certificatoTesto && qstrcmp(c.sorgente, "DES_IND_RES") == 0)
+                if (testo != certificatoTesto && c.contenuto == Contenuto::Indirizzo)
                     adattati << QStringLiteral("Indirizzo adattato al set di caratteri del database per l'alunno %1: "
                                                "%2 → %3")
                                     .arg(certificato(r), certificatoTesto, testo);
@@ -325,13 +335,16 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
                                         "caratteri.")
                              .arg(certificato(r), QString::fromLatin1(c.sorgente), certificatoTesto)
                              .arg(c.larghezza));
-                if (qstrcmp(c.sorgente, "DES_COG") == 0)
+                if (c.contenuto == Contenuto::Cognome) {
                     cognome = testo;
-                else if (qstrcmp(c.sorgente, "DES_NOM") == 0)
+                    cognomeCertificato = certificatoTesto;
+                } else if (c.contenuto == Contenuto::Nome) {
                     nome = testo;
+                    nomeCertificato = certificatoTesto;
+                }
                 v.append({QString::fromLatin1(c.parametro), TDokSql::TestoNonNullo(testo)});
             }
-            const QString prima = S(r, "DES_COG") + QLatin1Char(' ') + S(r, "DES_NOM");
+            const QString prima = cognomeCertificato + QLatin1Char(' ') + nomeCertificato;
             const QString dopo = cognome + QLatin1Char(' ') + nome;
             if (prima != dopo)
                 adattati << QStringLiteral("Nome adattato al set di caratteri del database: %1 → %2").arg(prima, dopo);
@@ -401,12 +414,11 @@ void TdmZupDati::SalvaCache()
         QFile::setPermissions(d, cartella);
     }
     QFile::setPermissions(zup, cartella);
-    QSaveFile file(cache);
-    const QByteArray packet = cdsDatiSOGEI.toPacket();
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(packet) != packet.size() || !file.commit())
-        fail(QStringLiteral("Impossibile salvare %1: %2").arg(QDir::toNativeSeparators(cache), file.errorString()));
+    QString errore;
+    if (!sidi::ScriviFilePrivato(cache, cdsDatiSOGEI.toPacket(), &errore))
+        fail(QStringLiteral("Impossibile salvare %1: %2").arg(QDir::toNativeSeparators(cache), errore));
 }
+
 void TdmZupDati::CreaAssociazione(const QString &sede, const QString &anno)
 {
     QSqlQuery q = TDokSql::Esegui(
