@@ -3,9 +3,12 @@
 // What the export benchmarks share: running Dok as a child process with its
 // peak memory, the floor of fetching a flow's query rows, and the output line.
 
+#include "TDokSql.h"
 #include "TDokUtil.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QVariantMap>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -69,6 +72,25 @@ inline Misura esegui(const QString &programma, const QStringList &argomenti, con
     return m;
 }
 
+// Prepares Sql as the flows do (the class filter of kind 2), binds the named
+// values the text uses, and reads every column of every row.
+inline void Preleva(const QSqlDatabase &db, const QString &sql, const QVariantMap &valori, const QString &classi = {},
+                    int tipo = 0)
+{
+    QSqlQuery q;
+    TDokUtil::PreparaQuery(q, db, sql, classi, tipo);
+    const QString testo = q.lastQuery();
+    for (auto v = valori.cbegin(); v != valori.cend(); ++v)
+        if (testo.contains(QRegularExpression(QStringLiteral(":%1\\b").arg(v.key()))))
+            q.bindValue(QLatin1Char(':') + v.key(), v.value());
+    if (!q.exec())
+        TDokSql::Errore(q, db);
+    const int colonne = q.record().count();
+    while (q.next())
+        for (int i = 0; i < colonne; ++i)
+            (void)q.value(i);
+}
+
 // Fetches every row and every column of the given flow queries, with the site,
 // the code and the year bound where a query names them; the seconds it took.
 inline double LeggiTutto(const QSqlDatabase &db, const QStringList &sqls, int idSede, const QString &codMecc,
@@ -76,25 +98,12 @@ inline double LeggiTutto(const QSqlDatabase &db, const QStringList &sqls, int id
 {
     QElapsedTimer t;
     t.start();
-    for (const QString &sql : sqls) {
-        QSqlQuery q;
-        TDokUtil::PreparaQuery(q, db, sql, QString(), 0);
-        const QString testo = q.lastQuery();
-        const auto lega = [&q, &testo](const char *nome, const QVariant &v) {
-            if (testo.contains(QLatin1Char(':') + QLatin1String(nome)))
-                q.bindValue(QLatin1Char(':') + QLatin1String(nome), v);
-        };
-        lega("ID_SCUOLA", idSede);
-        lega("COD_MECC", codMecc);
-        lega("MECC_COD", codMecc);
-        lega("sAnsAnnoDesc", anno);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-        const int colonne = q.record().count();
-        while (q.next())
-            for (int i = 0; i < colonne; ++i)
-                (void)q.value(i);
-    }
+    for (const QString &sql : sqls)
+        Preleva(db, sql,
+                {{QStringLiteral("ID_SCUOLA"), idSede},
+                 {QStringLiteral("COD_MECC"), codMecc},
+                 {QStringLiteral("MECC_COD"), codMecc},
+                 {QStringLiteral("sAnsAnnoDesc"), anno}});
     return double(t.nsecsElapsed()) / 1e9;
 }
 

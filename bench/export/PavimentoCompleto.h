@@ -26,32 +26,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariantMap>
 
 #include <optional>
 
 namespace PavimentoPieno {
-
-// Prepares Sql as the flows do (the class filter of kind 2), binds the named
-// values the text uses, and reads every column of every row.
-inline void Preleva(const QSqlDatabase &db, const QString &sql, const QVariantMap &valori, const QString &classi = {},
-                    int tipo = 0)
-{
-    QSqlQuery q;
-    TDokUtil::PreparaQuery(q, db, sql, classi, tipo);
-    const QString testo = q.lastQuery();
-    for (auto v = valori.cbegin(); v != valori.cend(); ++v)
-        if (testo.contains(QRegularExpression(QStringLiteral(":%1\\b").arg(v.key()))))
-            q.bindValue(QLatin1Char(':') + v.key(), v.value());
-    if (!q.exec())
-        TDokSql::Errore(q, db);
-    const int colonne = q.record().count();
-    while (q.next())
-        for (int i = 0; i < colonne; ++i)
-            (void)q.value(i);
-}
 
 // The connection of Dok --batch (embedded engine, SYSDBA, the version check)
 // and the driver that reads through it.

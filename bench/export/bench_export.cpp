@@ -70,7 +70,7 @@ double flussi(const QSqlDatabase &db)
 // The site list of the export's kind, every row read: the seconds of the best of five.
 double listaSedi(const QSqlDatabase &db, const QString &sql)
 {
-    return migliore(5, [&] { PavimentoPieno::Preleva(db, sql, {{QStringLiteral("DSTART"), QDate(2016, 9, 1)}}); });
+    return migliore(5, [&] { Preleva(db, sql, {{QStringLiteral("DSTART"), QDate(2016, 9, 1)}}); });
 }
 
 } // namespace

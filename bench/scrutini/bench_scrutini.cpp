@@ -196,17 +196,11 @@ double pavimento(const QSqlDatabase &db, const QString &classi)
 {
     QElapsedTimer t;
     t.start();
-    QSqlQuery q;
-    TDokUtil::PreparaQuery(q, db, TDokFlussiScrutini::SqlScrutini(QStringLiteral("SS"), false), classi, 2);
-    q.bindValue(QStringLiteral(":SANSANNODESC"), kAnno);
-    q.bindValue(QStringLiteral(":COD_MEC"), kSede);
-    q.bindValue(QStringLiteral(":IANSSESDWGID"), kSessione);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    const int colonne = q.record().count();
-    while (q.next())
-        for (int i = 0; i < colonne; ++i)
-            (void)q.value(i);
+    Preleva(db, TDokFlussiScrutini::SqlScrutini(QStringLiteral("SS"), false),
+            {{QStringLiteral("SANSANNODESC"), kAnno},
+             {QStringLiteral("COD_MEC"), kSede},
+             {QStringLiteral("IANSSESDWGID"), kSessione}},
+            classi, 2);
     return double(t.nsecsElapsed()) / 1e9;
 }
 
