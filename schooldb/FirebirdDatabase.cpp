@@ -4,10 +4,16 @@
 #include "Fail.h"
 #include "TQxErroreSql.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
 #include <ibase.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace schooldb {
 
@@ -76,6 +82,14 @@ void createDatabaseFile(const QString &database, const QString &user, const QStr
         fail(QStringLiteral("Impossibile creare il database %1: %2").arg(database, statusText(status)));
     if (db && isc_detach_database(status, &db))
         fail(QStringLiteral("Impossibile chiudere il database %1: %2").arg(database, statusText(status)));
+    // The engine makes the file readable by its group; it will hold pupils'
+    // data: the user's alone before anything goes in.
+    if (!isServerDatabase(database) && ::chmod(QFile::encodeName(database).constData(), S_IRUSR | S_IWUSR) != 0) {
+        const int e = errno;
+        QFile::remove(database);
+        fail(QStringLiteral("Impossibile rendere il database %1 leggibile solo dall'utente: %2")
+                 .arg(database, QString::fromLocal8Bit(std::strerror(e))));
+    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "SidiConfig.h"
 
+#include "CartellaPrivata.h"
+
 #include "SoapError.h"
 
 #include <QDir>
@@ -213,12 +215,6 @@ QList<QSslCertificate> SidiConfig::caCertificates() const
 void SidiConfig::save(const QString &path) const
 {
     // Written by hand: QSettings would quote and escape the URLs.
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        throw SoapError(SoapError::Kind::Configuration,
-                        QStringLiteral("Impossibile scrivere il file di configurazione SIDI %1: %2")
-                            .arg(QDir::toNativeSeparators(path), f.errorString()));
-    }
     QByteArray out = "[SIDI]\n";
     out += "Produzione=" + m_produzione.toUtf8() + '\n';
     out += "Test=" + m_test.toUtf8() + '\n';
@@ -228,7 +224,10 @@ void SidiConfig::save(const QString &path) const
     out += "\n[Namespace]\n";
     for (const QString &port : portInterfaces())
         out += port.toUtf8() + '=' + namespaceOf(port).toUtf8() + '\n';
-    f.write(out);
+    if (QString errore; !ScriviFilePrivato(path, out, &errore))
+        throw SoapError(SoapError::Kind::Configuration,
+                        QStringLiteral("Impossibile scrivere il file di configurazione SIDI %1: %2")
+                            .arg(QDir::toNativeSeparators(path), errore));
 }
 
 } // namespace sidi

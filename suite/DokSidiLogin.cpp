@@ -6,10 +6,12 @@
 #include "TDokRioBase.h"
 #include "TQxConsole.h"
 #include "TQxInteraction.h"
+#include "TQxParam.h"
+
+#include <CartellaPrivata.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -33,22 +35,19 @@ QString CredentialsHeader(const QString &user, const QString &password)
         + sidi::Base64Encode((user + QLatin1Char(':') + password).toLatin1());
 }
 
-void DumpResponse(const QString &method, const QByteArray &response)
+QString DumpFolder()
 {
-    const QString folder = QString::fromLatin1(kDumpFolder);
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(
-            QStringLiteral("Impossibile creare la cartella %1").arg(QDir(folder).absolutePath()).toStdString());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(folder + method + QStringLiteral("_SOAPResponse.xml"));
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Impossibile scrivere la risposta di %1: %2")
-                                     .arg(method, file.errorString()).toStdString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(response);
-    if (!file.commit())
-        throw std::runtime_error(QStringLiteral("Impossibile scrivere la risposta di %1: %2")
-                                     .arg(method, file.errorString()).toStdString());
+    return TQxParam::GetMainDir() + QString::fromLatin1(kDumpFolder);
+}
+
+QString DumpResponse(const QString &method, const QByteArray &response)
+{
+    const QString folder = DumpFolder();
+    QString errore;
+    if (!sidi::CartellaPropria(folder, &errore)
+        || !sidi::ScriviFilePrivato(folder + method + QStringLiteral("_SOAPResponse.xml"), response, &errore))
+        return QStringLiteral("La risposta di SIDI a %1 non è stata salvata: %2").arg(method, errore);
+    return QString();
 }
 
 bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const QString &developerFolder,
@@ -67,7 +66,10 @@ bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const Q
     client.setUtente(user);
     client.setPassword(password);
     client.setURL(url);
-    client.AfterExecute = [](const QString &method, const QByteArray &response) { DumpResponse(method, response); };
+    client.AfterExecute = [&interaction](const QString &method, const QByteArray &response) {
+        if (const QString avviso = DumpResponse(method, response); !avviso.isEmpty())
+            interaction.ShowWarning(avviso);
+    };
     sidi::HttpTransport::setExtraHeader(CredentialsHeader(user, password));
     return true;
 }

@@ -21,8 +21,8 @@ inline constexpr const char *kQuestion = "sidiLogin";
 // The developer folders that switch the address to the test environment.
 inline constexpr const char *kDeveloperFolderDok = "P:/DOK-ALUEXPORTTEVO/BIN/";
 inline constexpr const char *kDeveloperFolderEstraiAlu = "P:/DOKSSSS-ALUEXPORTTEVO/BIN/";
-// Where each SOAP response is dumped, relative to the working directory.
-inline constexpr const char *kDumpFolder = "../usr/Tevo/SogeiCert/";
+// Where each SOAP response is dumped, inside the user's main directory.
+inline constexpr const char *kDumpFolder = "usr/Tevo/SogeiCert/";
 
 // The address the dialog shows: the client's endpoint, switched from the production
 // to the test base when the developer folder exists.
@@ -46,9 +46,14 @@ std::function<QVariant(const QVariantMap &)> BatchAnswer(const QString &user, co
 // The credentials line of the extra header.
 QString CredentialsHeader(const QString &user, const QString &password);
 
-// Writes a raw SOAP response to <dump folder><method>_SOAPResponse.xml. The
-// responses hold personal data: the folder is private to the user (0700) and the
-// file readable by the user only (0600).
-void DumpResponse(const QString &method, const QByteArray &response);
+// The dump folder: kDumpFolder inside the main directory, with a separator.
+QString DumpFolder();
+
+// Writes a raw SOAP response to <DumpFolder()><method>_SOAPResponse.xml. The
+// responses hold personal data: the folder must be the user's own, that no one
+// else can write in (made 0700), and the file is readable by the user only.
+// SIDI has answered by then: a dump that cannot be written never fails the
+// call; the returned text (empty when written) says why, for a warning.
+QString DumpResponse(const QString &method, const QByteArray &response);
 
 } // namespace DokSidiLogin

@@ -1,5 +1,7 @@
 #include "TQxMainDir.h"
 
+#include <CartellaPrivata.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,6 @@ namespace TQxMainDir {
 namespace {
 
 constexpr QFileDevice::Permissions kCartella = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The object servers' interface descriptions live beside the template but are
 // not part of it.
@@ -33,8 +34,10 @@ bool copia(const QDir &da, const QDir &a, bool radice)
             if (!a.mkdir(v.fileName()) || !QFile::setPermissions(destinazione, kCartella)
                 || !copia(QDir(v.absoluteFilePath()), QDir(destinazione), false))
                 return false;
-        } else if (!QFile::copy(v.absoluteFilePath(), destinazione) || !QFile::setPermissions(destinazione, kFile)) {
-            return false;
+        } else {
+            QFile f(v.absoluteFilePath());
+            if (!f.open(QIODevice::ReadOnly) || !sidi::ScriviFilePrivato(destinazione, f.readAll()))
+                return false;
         }
     }
     return true;
@@ -63,14 +66,14 @@ bool Crea(const QString &folder, const QString &modello)
     if (modello.isEmpty() || cartella.exists() || cartella.isSymLink() || !QFileInfo(modello).isDir())
         return false;
     const QString genitore = cartella.absolutePath();
-    if (!QDir().mkpath(genitore))
+    if (!sidi::CreaCartella(genitore))
         return false;
     QTemporaryDir nuova(QDir(genitore).filePath(cartella.fileName() + QStringLiteral(".nuova-XXXXXX")));
     if (!nuova.isValid() || !QFile::setPermissions(nuova.path(), kCartella)
         || !copia(QDir(modello), QDir(nuova.path()), true))
         return false;
     // Another program of the user may have made it meanwhile: theirs stays.
-    if (!QDir().rename(nuova.path(), cartella.absoluteFilePath()))
+    if (!sidi::SpostaCartellaNuova(nuova.path(), cartella.absoluteFilePath()))
         return false;
     nuova.setAutoRemove(false);
     return true;

@@ -1,5 +1,7 @@
 #include "TQxSQLConnection.h"
 
+#include <CartellaPrivata.h>
+
 #include "CredenzialiDatabase.h"
 #include "DatabaseVersion.h"
 #include "FirebirdDatabase.h"
@@ -94,6 +96,9 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
         return Fail(interaction, QStringLiteral("Nessun database indicato: impossibile collegarsi."));
     if (!schooldb::isServerDatabase(Database) && !QFileInfo::exists(Database))
         return Fail(interaction, QStringLiteral("Il database %1 non esiste.").arg(Database));
+    // No file the program writes may replace the database it has open.
+    if (!schooldb::isServerDatabase(Database))
+        sidi::ProteggiFile(Database);
 
     // Checked before the engine sees them: it would read an over-long name or
     // password as further connection items, or crash on it.

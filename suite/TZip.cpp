@@ -4,14 +4,13 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <CartellaPrivata.h>
+
+#include <QList>
+#include <QScopeGuard>
+
 #include <zip.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -44,33 +43,35 @@ void TZip::Add()
         names.insert(info.fileName());
     }
 
-    int error = 0;
-    const QByteArray path = QFile::encodeName(FileName);
-    // The archive holds pupils' data: the user's alone. libzip writes into a
-    // temporary file beside the target, with the target's mode when it exists,
-    // and renames it on close; so an empty 0600 target is made first, and the
-    // mode is set again once the archive is in place.
-    const int segnaposto = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (segnaposto >= 0)
-        ::close(segnaposto);
-    const auto togliSegnaposto = [&] {
-        if (segnaposto >= 0)
-            ::unlink(path.constData());
-    };
-    zip_t *archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    // The archive is made in memory and handed whole to the one writer of the
+    // programs: pupils' data, the user's alone, never half written.
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_t *archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &ze) : nullptr;
     if (!archive) {
-        togliSegnaposto();
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
         const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        fail(QStringLiteral("Impossibile creare l'archivio %1: controllare che la cartella esista e sia "
-                            "scrivibile.\r\nDettaglio: %2")
-                 .arg(FileName, text));
+        if (buffer)
+            zip_source_free(buffer);
+        fail(QStringLiteral("Impossibile creare l'archivio %1.\r\nDettaglio: %2").arg(FileName, text));
     }
+    zip_error_fini(&ze);
+    // The bytes of the archive outlive zip_close, which writes them into buffer.
+    zip_source_keep(buffer);
+    const auto liberaBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
+    // libzip reads every entry at zip_close: the contents stay here until then.
+    QList<QByteArray> contenuti;
     for (const QString &file : Files) {
-        const QByteArray source = QFile::encodeName(file);
-        zip_source_t *src = zip_source_file(archive, source.constData(), 0, -1);
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            zip_discard(archive);
+            fail(QStringLiteral("Impossibile leggere il file %1 da inserire nell'archivio %2: %3")
+                     .arg(file, FileName, f.errorString()));
+        }
+        contenuti.append(f.readAll());
+        const QByteArray &dati = contenuti.constLast();
+        zip_source_t *src = zip_source_buffer(archive, dati.constData(), zip_uint64_t(dati.size()), 0);
         const QByteArray entry = QFileInfo(file).fileName().toUtf8();
         zip_int64_t index = -1;
         // Record files are plain text: the fastest deflate level packs them
@@ -81,22 +82,31 @@ void TZip::Add()
             if (src && index < 0)
                 zip_source_free(src);
             zip_discard(archive);
-            togliSegnaposto();
             fail(QStringLiteral("Impossibile aggiungere %1 all'archivio %2: %3").arg(file, FileName, text));
         }
     }
     if (zip_close(archive) < 0) {
         const QString text = zipErrorText(archive);
         zip_discard(archive);
-        togliSegnaposto();
+        fail(QStringLiteral("Impossibile scrivere l'archivio %1.\r\nDettaglio: %2").arg(FileName, text));
+    }
+    QByteArray dati;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_open(buffer) < 0)
+        fail(QStringLiteral("Impossibile scrivere l'archivio %1: archivio non leggibile in memoria.").arg(FileName));
+    if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+        dati.resize(qsizetype(st.size));
+        if (zip_source_read(buffer, dati.data(), st.size) != zip_int64_t(st.size))
+            dati.clear();
+    }
+    zip_source_close(buffer);
+    if (dati.isEmpty())
+        fail(QStringLiteral("Impossibile scrivere l'archivio %1: archivio non leggibile in memoria.").arg(FileName));
+    if (QString errore; !sidi::ScriviFilePrivato(FileName, dati, &errore))
         fail(QStringLiteral("Impossibile scrivere l'archivio %1: controllare che la cartella sia scrivibile e "
                             "che ci sia spazio su disco.\r\nDettaglio: %2")
-                 .arg(FileName, text));
-    }
-    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0)
-        fail(QStringLiteral("Impossibile rendere l'archivio %1 leggibile solo dall'utente: controllare la "
-                            "cartella.\r\nDettaglio: %2")
-                 .arg(FileName, QString::fromLocal8Bit(strerror(errno))));
+                 .arg(FileName, errore));
 }
 
 namespace {

@@ -5,8 +5,9 @@
 
 // The ZIP writer: FileName is the archive path, Files the files to put in it; Add()
 // writes a standard archive holding each file under its own name, without folders.
-// The archive appears whole or not at all: it is written beside the target and
-// renamed into place only when complete. Errors throw with an Italian text.
+// The archive is made in memory and written by the one writer of the programs
+// (sidi::ScriviFilePrivato): whole or not at all, 0600, never through a link.
+// Errors throw with an Italian text.
 class TZip
 {
 public:

@@ -11,6 +11,7 @@
 #include "TDokSedi.h"
 #include "TDokTipoScuola.h"
 #include "TDokUtil.h"
+#include "TdmDokDataSetsScrutini.h"
 #include "TQxBatchInteraction.h"
 #include "TQxArresto.h"
 #include "TQxConsole.h"
@@ -18,6 +19,9 @@
 #include "CredenzialiDatabase.h"
 #include "TQxRigaComando.h"
 #include "TQxSQLConnection.h"
+
+#include <CartellaPrivata.h>
+#include <FirebirdDatabase.h>
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -216,6 +220,23 @@ QString leggi(const QStringList &arguments, Opzioni &o)
     for (const QString &cartella : {o.Cartella, o.CartellaLog})
         if (const QString errore = CartellaCreabile(cartella); !errore.isEmpty())
             return errore;
+    // Every file the run would replace by a name the options give is checked
+    // now, before the database is opened or SIDI called: the database itself
+    // (by any of its names), a link, a device, a folder or a FIFO is refused.
+    if (!schooldb::isServerDatabase(o.Database))
+        sidi::ProteggiFile(o.Database);
+    QStringList destinazioni;
+    if (!o.Report.isEmpty())
+        destinazioni << o.Report;
+    if (!o.CartellaLog.isEmpty())
+        destinazioni << QDir(o.CartellaLog).filePath(TDokLogScarti::NomeFile())
+                     << QDir(o.CartellaLog).filePath(QString::fromLatin1(TDokDomande::kFileLogIndirizzi));
+    if (o.Tipo == 2 && !o.SoloVerifica)
+        destinazioni << QDir(o.Cartella).filePath(TdmDokDataSetsScrutini::NomeFileScrutini(
+            o.Sede, TdmDokDataSetsScrutini::AnnoFileScrutini(o.Anno.left(4))));
+    for (const QString &file : std::as_const(destinazioni))
+        if (const QString rifiuto = sidi::DestinazioneRifiutata(file); !rifiuto.isEmpty())
+            return rifiuto;
     o.SidiUtente = p.value(QStringLiteral("sidi-user"));
     o.SidiPasswordFile = p.value(QStringLiteral("sidi-password-file"));
     if (!o.SidiPasswordFile.isEmpty() && o.SidiUtente.isEmpty())
@@ -498,17 +519,8 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         // archive and the log hold pupils' data: every folder made for them is
         // the user's alone; a folder that was there keeps its mode.
         for (const QString &cartella : {o.SoloVerifica ? QString() : o.Cartella, o.CartellaLog}) {
-            if (cartella.isEmpty())
-                continue;
-            QStringList nuove;
-            for (QFileInfo c(QDir(cartella).absolutePath()); !c.exists() && !c.isSymLink() && !c.isRoot();
-                 c = QFileInfo(c.absolutePath()))
-                nuove << c.absoluteFilePath();
-            if (!QDir().mkpath(cartella))
-                throw std::runtime_error(
-                    QStringLiteral("Impossibile creare la cartella %1").arg(cartella).toStdString());
-            for (const QString &nuova : nuove)
-                QFile::setPermissions(nuova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            if (QString errore; !cartella.isEmpty() && !sidi::CreaCartella(cartella, &errore))
+                throw std::runtime_error(errore.toStdString());
         }
 
         if (o.SoloVerifica) {

@@ -1,5 +1,6 @@
 #include "TDokArchivio.h"
 
+#include "TDokUtil.h"
 #include "TQxInteraction.h"
 #include "TZip.h"
 
@@ -63,12 +64,14 @@ QString TDokArchivio::CreaArchivio(TQxInteraction &Interazione, int Tipo, const 
         QString destinazione;
         if (!cartella.isEmpty()) {
             destinazione = QDir(cartella).filePath(nome);
-            if (QFile::exists(destinazione) && !QFile::remove(destinazione))
+            // Written anew in the chosen folder, never moved there: a file moved
+            // from another filesystem would keep the mode it was copied with, and
+            // one of the same name stays as it was until the new one is whole.
+            QFile f(origine);
+            if (!f.open(QIODevice::ReadOnly))
                 throw std::runtime_error(
-                    QStringLiteral("Impossibile sostituire il file %1").arg(destinazione).toStdString());
-            if (!QFile::rename(origine, destinazione))
-                throw std::runtime_error(
-                    QStringLiteral("Impossibile spostare il file %1 in %2").arg(origine, cartella).toStdString());
+                    QStringLiteral("Impossibile leggere il file %1: %2").arg(origine, f.errorString()).toStdString());
+            TDokUtil::ScriviFile(destinazione, f.readAll());
             Interazione.ShowInformation(
                 conNota(salvato(QDir::toNativeSeparators(destinazione), QDir::toNativeSeparators(cartella)), Nota));
         }

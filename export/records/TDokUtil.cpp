@@ -3,13 +3,15 @@
 #include "TDokRecordStore.h"
 #include "TQxInteraction.h"
 
+#include <CartellaPrivata.h>
+
 #include <QDir>
 
 #include <QDate>
-#include <QSaveFile>
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -38,6 +40,13 @@ int lunghezzaUtf8(unsigned char b)
     return 1;
 }
 
+// A character that a reader of the file could take for a command: the
+// controls below 32 (CR and LF would end the line) and DEL.
+bool diControllo(QChar c)
+{
+    return c.unicode() < 32 || c.unicode() == 127;
+}
+
 // Appends a value to a record line: a "|" would add a field and a CR or LF
 // would end the line, so every "|" goes and every control character becomes a
 // blank. A clean value is appended as it is.
@@ -46,11 +55,22 @@ void aggiungiPulito(QString &Riga, const QString &Valore)
     for (const QChar c : Valore) {
         if (c == QLatin1Char('|'))
             continue;
-        Riga += c.unicode() < 32 ? QLatin1Char(' ') : c;
+        Riga += diControllo(c) ? QLatin1Char(' ') : c;
     }
 }
 
 } // namespace
+
+QString TDokUtil::SenzaControlli(const QString &Valore)
+{
+    if (std::none_of(Valore.cbegin(), Valore.cend(), diControllo))
+        return Valore;
+    QString pulito = Valore;
+    for (QChar &c : pulito)
+        if (diControllo(c))
+            c = QLatin1Char(' ');
+    return pulito;
+}
 
 QString TDokUtil::IdSidi(const QString &Valore, const QString &CodPrenotazione)
 {
@@ -201,22 +221,8 @@ void TDokUtil::SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFi
 
 void TDokUtil::ScriviFile(const QString &NomeFile, const QByteArray &Dati)
 {
-    // Written beside the target and renamed into place: a failure leaves no
-    // half-written record file for the archive step to pack.
-    QSaveFile f(NomeFile);
-    // Pupils' data: readable by the user only, whatever the umask.
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(Dati) != Dati.size() || !f.commit()) {
-        // A full disk or a size limit shows only when the buffer is written out,
-        // where the device's own text is "unknown error": say what happened.
-        const int e = errno;
-        const QString motivo = e == ENOSPC || e == EFBIG || e == EDQUOT
-                                   ? QStringLiteral("spazio su disco esaurito")
-                                   : (e == EACCES || e == EROFS || e == EPERM ? QStringLiteral("scrittura non permessa")
-                                                                              : f.errorString());
-        throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(NomeFile, motivo).toStdString());
-    }
+    // Pupils' data: the one writer makes it whole or not at all, the user's alone.
+    sidi::ScriviFile(NomeFile, Dati);
 }
 
 void TDokUtil::ScriviRighe(const QString &NomeFile, const QStringList &Righe)

@@ -69,14 +69,18 @@ public:
     static void SegnalaRiferimentiMancanti(dataset::Table &Tabella, const QString &RiferimentiMancanti);
 
     // --- files
+    // Valore with every control character (below 32, and DEL) as a blank: a
+    // value written into a log line can neither end the line nor start another.
+    static QString SenzaControlli(const QString &Valore);
     // Writes the accepted records (E = 0) of Tabella as a record file: Windows-1252,
     // each value followed by "|", lines ended by CR LF. A value loses every "|" and
-    // its control characters (below 32) become blanks, so that no value adds a
-    // field or a line. The file appears whole or not at all; failures throw
+    // its control characters (below 32, and DEL) become blanks, so that no value
+    // adds a field or a line. The file appears whole or not at all; failures throw
     // std::runtime_error.
     static void SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFile);
-    // Writes Dati as the whole content of NomeFile, replacing it; the file appears
-    // whole or not at all. Throws std::runtime_error on failure.
+    // Writes Dati as the whole content of NomeFile through the one writer of the
+    // programs (sidi::ScriviFile): whole or not at all, 0600, never through a
+    // link or onto a device. Throws std::runtime_error on failure or refusal.
     static void ScriviFile(const QString &NomeFile, const QByteArray &Dati);
     // Writes Righe as a Windows-1252 text file, each line followed by CR LF, like
     // ScriviFile (whole or not at all).

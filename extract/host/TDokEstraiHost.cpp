@@ -54,7 +54,8 @@ QString leggi(const QStringList &arguments, Opzioni &o)
     o.SidiPasswordFile = p.value(QStringLiteral("sidi-password-file"));
     o.SidiConfig = p.value(QStringLiteral("sidi-config"));
     o.Output = p.value(QStringLiteral("output"));
-    return QString();
+    // Refused before SIDI is called: a link, a device, a folder or a FIFO.
+    return sidi::DestinazioneRifiutata(o.Output);
 }
 
 QJsonValue valoreJson(const dataset::Record &r, int i, dataset::FieldType tipo)
@@ -123,9 +124,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         const QByteArray json = PacchettoJson(packet);
         const int quanti = dataset::Table::fromPacket(packet).recordCount();
         // Names and tax codes of minors: readable by the user alone.
-        if (QString errore; !sidi::ScriviFilePrivato(o.Output, json, &errore))
-            throw std::runtime_error(
-                QStringLiteral("Impossibile scrivere %1: %2").arg(o.Output, errore).toUtf8().toStdString());
+        sidi::ScriviFile(o.Output, json);
         io.Console().Finish();
         Scrivi(out, QString::number(quanti) + QLatin1Char('\n'));
         return kScritto;

@@ -5,9 +5,10 @@
 #include "Aiuti.h"
 #include "DokPacketJson.h"
 
+#include <CartellaPrivata.h>
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <exception>
@@ -33,6 +34,11 @@ int main(int argc, char *argv[])
         std::fputs(kUso, stderr);
         return 64;
     }
+    // A target that would be refused is a bad command line: nothing is read or written.
+    if (const QString rifiuto = sidi::DestinazioneRifiutata(a[3]); !rifiuto.isEmpty()) {
+        std::fprintf(stderr, "dokpacket: %s\n%s", qPrintable(rifiuto), kUso);
+        return 64;
+    }
     try {
         QFile in(a[2]);
         if (!in.open(QIODevice::ReadOnly)) {
@@ -43,10 +49,9 @@ int main(int argc, char *argv[])
         const QByteArray dati = in.readAll();
         const QByteArray uscita = a[1] == QLatin1String("to-cbor") ? DokPacketJson::ToCbor(dati)
                                                                    : DokPacketJson::ToJson(dati);
-        QSaveFile out(a[3]);
-        if (!out.open(QIODevice::WriteOnly) || out.write(uscita) != uscita.size() || !out.commit()) {
-            std::fprintf(stderr, "dokpacket: errore: impossibile scrivere %s: %s\n", qPrintable(a[3]),
-                         qPrintable(out.errorString()));
+        // Pupils' data: whole or not at all, the user's alone.
+        if (QString errore; !sidi::ScriviFilePrivato(a[3], uscita, &errore)) {
+            std::fprintf(stderr, "dokpacket: errore: %s\n", qPrintable(errore));
             return 1;
         }
         return 0;

@@ -14,11 +14,12 @@
 #include "DokWS.h"
 #include "DokWSErrore.h"
 
+#include <CartellaPrivata.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <exception>
@@ -118,6 +119,21 @@ Comando leggiComando(const QStringList &argomenti)
     } else {
         throw RigaErrata{QStringLiteral("comando sconosciuto %1").arg(c.azione)};
     }
+    // A target that would be refused is a bad command line, found before the
+    // server is started or SIDI called.
+    QStringList destinazioni{c.output, c.messaggi};
+    if (!c.cartella.isEmpty()) {
+        const QFileInfo cartella(c.cartella);
+        if (cartella.exists() && !cartella.isDir())
+            throw RigaErrata{QStringLiteral("--output-dir %1 non è una cartella").arg(c.cartella)};
+        const QDir d(c.cartella);
+        for (const QString &nome : d.entryList({QStringLiteral("Output_*.cbor"), QStringLiteral("ListaMessaggi.cbor")},
+                                               QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            destinazioni << d.filePath(nome);
+    }
+    for (const QString &file : std::as_const(destinazioni))
+        if (const QString rifiuto = file.isEmpty() ? QString() : sidi::DestinazioneRifiutata(file); !rifiuto.isEmpty())
+            throw RigaErrata{rifiuto};
     return c;
 }
 
@@ -149,12 +165,12 @@ QByteArray leggi(const QString &percorso, const char *cosa)
     return f.readAll();
 }
 
-// Whole or not at all: a script never finds half a packet.
+// Whole or not at all, the user's alone: a script never finds half a packet,
+// and no one else reads the pupils' data in it.
 void scrivi(const QString &percorso, const QByteArray &dati)
 {
-    QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit())
-        throw DokWSErrore(QStringLiteral("Impossibile scrivere %1: %2").arg(percorso, motivo(percorso, f, true)));
+    if (QString errore; !sidi::ScriviFilePrivato(percorso, dati, &errore))
+        throw DokWSErrore(errore);
 }
 
 QString primaRiga(const QByteArray &testo)
@@ -222,8 +238,8 @@ int main(int argc, char *argv[])
         } else {
             QByteArrayList output;
             esito = oggetto.Download(c.oper, c.codMecc, c.anno, output);
-            if (!QDir().mkpath(c.cartella))
-                throw DokWSErrore(QStringLiteral("Impossibile creare la cartella %1").arg(c.cartella));
+            if (QString errore; !sidi::CreaCartella(c.cartella, &errore))
+                throw DokWSErrore(errore);
             const QDir cartella(c.cartella);
             for (int i = 0; i < output.size(); ++i)
                 scrivi(cartella.filePath(QStringLiteral("Output_%1.cbor").arg(i)), output[i]);

@@ -3,10 +3,10 @@
 #include "TNefConfig.h"
 #include "TNefDati.h"
 #include "TNefErrore.h"
-#include "TNefFilePrivato.h"
 #include "TNefLog.h"
 
 #include <Base64.h>
+#include <CartellaPrivata.h>
 #include <HeaderOperation.h>
 #include <SidiConfig.h>
 #include <SoapError.h>
@@ -17,13 +17,8 @@ namespace {
 
 void scriviDump(const QString &nome, const QByteArray &dati)
 {
-    QFile f(nome);
-    QString errore;
-    if (!TNefFilePrivato::Apri(f, QIODevice::WriteOnly | QIODevice::Truncate, &errore) || f.write(dati) != dati.size()) {
-        throw sidi::SoapError(sidi::SoapError::Kind::Configuration,
-                              QStringLiteral("Impossibile scrivere il file %1: %2")
-                                  .arg(nome, errore.isEmpty() ? f.errorString() : errore));
-    }
+    if (QString errore; !sidi::ScriviFilePrivato(nome, dati, &errore))
+        throw sidi::SoapError(sidi::SoapError::Kind::Configuration, errore);
 }
 
 // The proxy of the environment for an address (https_proxy or http_proxy,

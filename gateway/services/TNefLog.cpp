@@ -1,7 +1,6 @@
 #include "TNefLog.h"
 
 #include "TNefConfig.h"
-#include "TNefFilePrivato.h"
 
 #include <CartellaPrivata.h>
 #include <Record.h>
@@ -37,13 +36,10 @@ void TNefLog::ScriviStart(const QString &UnNomeFile)
     }
     FNomeFile = FDir + UnNomeFile;
     LogWrites = 0;
-    FLogFile.setFileName(FNomeFile);
     const QFileInfo info(FNomeFile);
-    QIODevice::OpenMode modo = QIODevice::WriteOnly | QIODevice::Truncate;
-    if (info.exists() && info.size() < kMaxDimensione)
-        modo = QIODevice::WriteOnly | QIODevice::Append;
-    // A log that cannot be opened stays silent for this call.
-    if (!TNefFilePrivato::Apri(FLogFile, modo))
+    // A log that cannot be opened (a link, another user's file) stays silent
+    // for this call.
+    if (!FLogFile.Apri(FNomeFile, !info.exists() || info.size() >= kMaxDimensione))
         return;
     m_active = true;
     FLogBuffLen = TNefConfig::Config().LogBufferLen();
@@ -65,7 +61,7 @@ void TNefLog::ScriviLog(const QString &Msg)
     if (LogWrites < FLogBuffLen) {
         ++LogWrites;
     } else {
-        FLogFile.flush();
+        Scarica();
         LogWrites = 0;
     }
     const qint64 secondo = QDateTime::currentSecsSinceEpoch();
@@ -74,7 +70,7 @@ void TNefLog::ScriviLog(const QString &Msg)
         m_prefisso = QDateTime::fromSecsSinceEpoch(secondo).toString(QStringLiteral("dd-MM-yyyy hh.mm.ss"))
                      + QStringLiteral(": ");
     }
-    FLogFile.write((m_prefisso + Msg + QLatin1Char('\n')).toUtf8());
+    m_righe += (m_prefisso + Msg + QLatin1Char('\n')).toUtf8();
 }
 
 void TNefLog::ScriviRiga(const dataset::Table &cds, int recNo)
@@ -133,9 +129,18 @@ void TNefLog::ScriviMessaggi(const dataset::Table &cds)
     }
 }
 
+void TNefLog::Scarica()
+{
+    // A log that cannot be written never fails a call.
+    FLogFile.Aggiungi(m_righe);
+    m_righe.clear();
+}
+
 void TNefLog::Close()
 {
-    if (FLogFile.isOpen())
-        FLogFile.close();
+    if (FLogFile.Aperto())
+        Scarica();
+    FLogFile.Chiudi();
+    m_righe.clear();
     m_active = false;
 }

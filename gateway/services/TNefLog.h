@@ -2,8 +2,10 @@
 
 #include <Table.h>
 
+#include <CartellaPrivata.h>
+
+#include <QByteArray>
 #include <QByteArrayList>
-#include <QFile>
 #include <QString>
 
 // One call's log file in the temporary folder (YbAppDokSrv.log, YbAppDownload.log):
@@ -45,8 +47,12 @@ private:
     void ScriviRiga(const dataset::Table &cds, int recNo);
     void ScriviRighe(const dataset::Table &cds);
 
+    // The lines not yet written to the file.
+    void Scarica();
+
     int FLogBuffLen = 10;
-    QFile FLogFile;
+    sidi::FileDiLog FLogFile;
+    QByteArray m_righe;
     QString FNomeFile;
     QString FDir;
     int LogWrites = 0;

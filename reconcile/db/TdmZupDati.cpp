@@ -286,9 +286,15 @@ QString certificato(const Record &r)
 
 bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
 {
-    SalvaCache();
-    if (cdsDatiSOGEI.recordCount() == 0)
+    // The cache goes with the staging: written only once the staging holds the
+    // same download, its folder checked before anything is staged.
+    QString errore;
+    if (!sidi::CartellaPropria(QFileInfo(FileCache()).absolutePath(), &errore))
+        fail(errore);
+    if (cdsDatiSOGEI.recordCount() == 0) {
+        SalvaCache();
         return true;
+    }
     QStringList adattati;
     try {
         // Every row is checked and bound before anything is deleted: a value the
@@ -394,6 +400,7 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
                        + QStringLiteral("\r\nI dati certificati scaricati in precedenza sono rimasti invariati."));
         return false;
     }
+    SalvaCache();
     if (!adattati.isEmpty())
         m_io.ShowWarning(adattati.join(QStringLiteral("\r\n")));
     return true;
@@ -401,21 +408,11 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
 
 void TdmZupDati::SalvaCache()
 {
-    // Names and tax codes of minors: the folder and the file are the user's alone.
-    const QFileDevice::Permissions cartella = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // Names and tax codes of minors: a folder of the user's own, the file 0600.
     const QString cache = FileCache();
-    const QString zup = QFileInfo(cache).absolutePath();
-    const QString var = QFileInfo(zup).absolutePath();
-    for (const QString &d : {var, zup}) {
-        if (QFileInfo(d).isDir())
-            continue;
-        if (!QDir().mkpath(d))
-            fail(QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(d)));
-        QFile::setPermissions(d, cartella);
-    }
-    QFile::setPermissions(zup, cartella);
     QString errore;
-    if (!sidi::ScriviFilePrivato(cache, cdsDatiSOGEI.toPacket(), &errore))
+    if (!sidi::CartellaPropria(QFileInfo(cache).absolutePath(), &errore)
+        || !sidi::ScriviFilePrivato(cache, cdsDatiSOGEI.toPacket(), &errore))
         fail(QStringLiteral("Impossibile salvare %1: %2").arg(QDir::toNativeSeparators(cache), errore));
 }
 

@@ -73,9 +73,9 @@ public:
     bool ScaricaDatiSogei(const QString &sede, const QString &anno);
     // The developer's replacement of the download: a saved packet.
     bool CaricaDatiSogei(const QString &file, const QString &sede);
-    // Saves the cache file and stages the rows in one transaction: the site's
-    // previous rows are replaced whole, or, after telling the operator, left as
-    // they were (false). Names the database cannot hold are adapted and reported.
+    // Stages the rows in one transaction, then saves the cache file: the site's
+    // previous rows (and the cache) are replaced whole, or, after telling the
+    // operator, left as they were (false). Names the database cannot hold are adapted and reported.
     // A stop request rolls back and throws TQxInterruzione.
     bool InserisciDatiSogei(const QString &sede, const QString &anno);
     // Opens cdsquSelDati: every staged pupil of the site and year with the local
