@@ -4,6 +4,7 @@
 #include "TDokDomande.h"
 #include "TDokSql.h"
 #include "TDokTipoScuola.h"
+#include "TDokUtil.h"
 #include "TQxInteraction.h"
 
 #include <QSqlQuery>
@@ -108,9 +109,9 @@ void TDokControlli::ControllaIndirizzi(TDokContesto &Ctx, const QString &CodMecc
         QStringList locali;
         while (indirizzi.next()) {
             if (prima)
-                righe << QStringLiteral("- indirizzo SIDI : ") + indirizzi.value(0).toString();
+                righe << QStringLiteral("- indirizzo SIDI : ") + TDokUtil::SenzaControlli(indirizzi.value(0).toString());
             prima = false;
-            locali << QStringLiteral("      ") + indirizzi.value(1).toString();
+            locali << QStringLiteral("      ") + TDokUtil::SenzaControlli(indirizzi.value(1).toString());
         }
         righe << QStringLiteral("  elenco indirizzi della scuola :") << locali;
 
@@ -120,7 +121,7 @@ void TDokControlli::ControllaIndirizzi(TDokContesto &Ctx, const QString &CodMecc
                                           perIndirizzo);
         righe << QStringLiteral("  elenco piani di studio :");
         while (piani.next())
-            righe << QStringLiteral("      ") + piani.value(0).toString();
+            righe << QStringLiteral("      ") + TDokUtil::SenzaControlli(piani.value(0).toString());
     } while (doppi.next());
 
     Ctx.Interazione.Ask(QString::fromLatin1(TDokDomande::kLogIndirizzi), {{QStringLiteral("Righe"), righe}});

@@ -40,10 +40,10 @@ void TDokLogScarti::AggiungiPerAlunno(const QString &Titolo)
         const int alunno = err.asInteger(QStringLiteral("iSitId"));
         if (alunno != ultimoAlunno) {
             ListaLog.append(QString());
-            ListaLog.append(err.asString(QStringLiteral("Alunno")));
+            ListaLog.append(TDokUtil::SenzaControlli(err.asString(QStringLiteral("Alunno"))));
             ultimoAlunno = alunno;
         }
-        ListaLog.append(err.asString(QStringLiteral("Errore")));
+        ListaLog.append(TDokUtil::SenzaControlli(err.asString(QStringLiteral("Errore"))));
     }
 }
 
@@ -63,12 +63,15 @@ void TDokLogScarti::AggiungiPerRecord(dataset::Table &DataSet, const QString &Ti
                 for (const QString &chiave : KeyFields) {
                     if (curriculum && chiave == kIDAlunno) {
                         const QString id = DataSet.asString(kIDAlunno);
-                        identificazione += QStringLiteral("Alunno: ")
-                                           + CercaValore(*m_cdsAlunni, kIDAlunno, id, QStringLiteral("Cognome"))
-                                           + QLatin1Char(' ')
-                                           + CercaValore(*m_cdsAlunni, kIDAlunno, id, QStringLiteral("Nome"));
+                        identificazione +=
+                            QStringLiteral("Alunno: ")
+                            + TDokUtil::SenzaControlli(
+                                CercaValore(*m_cdsAlunni, kIDAlunno, id, QStringLiteral("Cognome")))
+                            + QLatin1Char(' ')
+                            + TDokUtil::SenzaControlli(CercaValore(*m_cdsAlunni, kIDAlunno, id, QStringLiteral("Nome")));
                     } else {
-                        identificazione += chiave + QStringLiteral(": ") + DataSet.asString(chiave) + kSeparatoreChiavi;
+                        identificazione += chiave + QStringLiteral(": ") + TDokUtil::SenzaControlli(DataSet.asString(chiave))
+                                           + kSeparatoreChiavi;
                     }
                 }
                 if (identificazione.endsWith(kSeparatoreChiavi))
@@ -77,7 +80,7 @@ void TDokLogScarti::AggiungiPerRecord(dataset::Table &DataSet, const QString &Ti
                     identificazione += QStringLiteral("\r\n");
                 const QString motivo = DataSet.asInteger(e) == 1 ? QStringLiteral("  - Campo obbligatorio mancante: ")
                                                                  : QStringLiteral("  - Relazioni dipendenza errate: ");
-                ListaLog.append(motivo + DataSet.asString(kCampoScartato) + identificazione);
+                ListaLog.append(motivo + TDokUtil::SenzaControlli(DataSet.asString(kCampoScartato)) + identificazione);
                 if (ProgressLabel)
                     ProgressLabel(QStringLiteral("CONTROLLO ") + Titolo + QStringLiteral(" - Record ")
                                   + QString::number(DataSet.recNo()));

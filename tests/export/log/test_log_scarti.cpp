@@ -62,6 +62,7 @@ private slots:
     void twentyThousandRejectedCurriculumRows();
 
     void pupilGrouped();
+    void pupilGroupedValuesForgeNoLine();
     void emptyErrorTableUsesRecordMode();
 
     void cercaValore_data();
@@ -152,6 +153,15 @@ void TestLogScarti::recordMode_data()
         << "FLUSSO: 009TB_ALU_SIT" << QStringList{"IDAlunno", "AnnoCorso"}
         << QStringList{kIntestazione, "", "FLUSSO: 009TB_ALU_SIT",
                        "  - Campo obbligatorio mancante: Sezione" + kA_Capo + "Alunno: Rossi MarioAnnoCorso: 2\r\n",
+                       kSeparatore};
+
+    // A value can neither end a log line nor start one of its own.
+    QTest::newRow("CR LF and DEL in a surname forge no line")
+        << "alunni" << QVariantList{alunno("ABCDE101", "Rossi\r\nFLUSSO: FALSO\x7f", "Mario\n", 1, "Sesso")}
+        << "FLUSSO: 008TB_ALU_ALUNNI" << QStringList{"IDAlunno", "Cognome", "Nome"}
+        << QStringList{kIntestazione, "", "FLUSSO: 008TB_ALU_ALUNNI",
+                       "  - Campo obbligatorio mancante: Sesso" + kA_Capo
+                           + "IDAlunno: ABCDE101 - Cognome: Rossi  FLUSSO: FALSO  - Nome: Mario \r\n",
                        kSeparatore};
 
     QTest::newRow("no rejected row adds nothing")
@@ -281,6 +291,31 @@ void TestLogScarti::pupilGrouped()
                                         "Esito mancante", "", bianchi, "Esito mancante", "", rossi,
                                         "Credito mancante", "Voto mancante"}));
     QVERIFY(stati.isEmpty());
+}
+
+// The year-end log names the pupil and the message as the flows wrote them: a
+// CR LF in a surname or a subject's name must not make a line of the file.
+void TestLogScarti::pupilGroupedValuesForgeNoLine()
+{
+    Table errori = tabellaErrori();
+    errori.append({0, 10, "- Campi obbligatori mancanti per l'alunno: Rossi\r\nFLUSSO: FALSO Mario", "Voto mancante", 1});
+    errori.append({1, 10, "- Campi obbligatori mancanti per l'alunno: Rossi\r\nFLUSSO: FALSO Mario",
+                   "Materia ITALIANO\nFLUSSO: FALSO\x7f: voto mancante", 1});
+    TdmDokDataSetsAnagrafe store;
+    TDokLogScarti log;
+    log.ImpostaErrori(&errori);
+    log.AggiungiErroriFlusso(store.cdsAlunni, "FLUSSO: SCRUTINI ANALITICI", {}, {});
+    QCOMPARE(log.ListaLog, QStringList({"FLUSSO: SCRUTINI ANALITICI", "",
+                                        "- Campi obbligatori mancanti per l'alunno: Rossi  FLUSSO: FALSO Mario",
+                                        "Voto mancante", "Materia ITALIANO FLUSSO: FALSO : voto mancante"}));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    log.SalvaLog(dir.path());
+    const QByteArray testo = leggi(dir.filePath("TevoExport.Log"));
+    QCOMPARE(testo.count("\r\n"), 5);
+    for (const QByteArray &riga : testo.split('\n'))
+        QVERIFY2(!riga.startsWith("FLUSSO: FALSO"), riga.constData());
 }
 
 void TestLogScarti::emptyErrorTableUsesRecordMode()

@@ -315,9 +315,9 @@ void TestRecords::recordFile_data()
         << QVariantList{"a|b", 1, "c|", 0, ""} << QByteArray("ab|1|c|\r\n");
     QTest::newRow("CR and LF inside a value become blanks")
         << QVariantList{"MA\r\nR", 1, "c\n", 0, ""} << QByteArray("MA  R|1|c |\r\n");
-    QTest::newRow("NUL, tab and other controls become blanks")
+    QTest::newRow("NUL, tab, DEL and other controls become blanks")
         << QVariantList{QString::fromLatin1("a\0b", 3), 1, QString::fromLatin1("\t\x1f\x7f"), 0, ""}
-        << QByteArray("a b|1|  \x7f|\r\n");
+        << QByteArray("a b|1|   |\r\n");
     QTest::newRow("a forged record stays one line")
         << QVariantList{"X|\r\nY", 1, "||", 0, ""} << QByteArray("X  Y|1||\r\n");
 }
