@@ -1,3 +1,4 @@
+#include "../BersagliDiProva.h"
 #include "DokSidiLogin.h"
 #include "DokUDatiAlunni.h"
 #include "EstraiDatiAlunniSogeiWSTrs.h"
@@ -91,6 +92,8 @@ private slots:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
         QVERIFY(QDir::setCurrent(m_dir.filePath(QStringLiteral("bin"))));
+        // The response dumps go to the main directory: this test's own, for the plugin too.
+        qputenv("SIDILINK_MAIN_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("main"))));
         m_registry = m_dir.filePath(QStringLiteral("classes.ini"));
         QProcess reg;
         QCOMPARE(esegui(reg, QStringLiteral(OBJREG_PROGRAM), {QStringLiteral("register"), QStringLiteral(DOKESTRAIALU_PLUGIN)}), 0);
@@ -169,10 +172,13 @@ private slots:
         QCOMPARE(par.value(2).toString(), QStringLiteral("NORV"));
 
         // The answer is dumped where only its owner reads it.
-        const QString dump = QStringLiteral("../usr/Tevo/SogeiCert/estraiAlunni_SOAPResponse.xml");
+        // The answer is dumped in the main directory, never beside the working folder.
+        const QString cartella = m_dir.filePath(QStringLiteral("main/usr/Tevo/SogeiCert"));
+        const QString dump = cartella + QStringLiteral("/estraiAlunni_SOAPResponse.xml");
         QVERIFY(QFile::exists(dump));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("../usr")));
         QCOMPARE(QFile::permissions(dump) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(QFile::permissions(QStringLiteral("../usr/Tevo/SogeiCert")) & 0x7077,
+        QCOMPARE(QFile::permissions(cartella) & 0x7077,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(QFile(dump).size() > 0);
     }
@@ -392,6 +398,98 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("Operazione interrotta dall'utente.")), qPrintable(err));
         QCOMPARE(p.readAllStandardOutput(), QByteArray());
         QVERIFY(!QFile::exists(out));
+    }
+
+    // --output that is not a plain file of the user: a bad command line, found
+    // before SIDI is called; the target stays as it was.
+    void dokestraiBersaglioRifiutato_data()
+    {
+        QTest::addColumn<QString>("bersaglio");
+        for (const QString &b : kBersagli)
+            QTest::newRow(qPrintable(b)) << b;
+    }
+    void dokestraiBersaglioRifiutato()
+    {
+        QFETCH(QString, bersaglio);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("alunni.json"));
+        const QString esca = dir.filePath(QStringLiteral("bashrc"));
+        QVERIFY(scriviEsca(esca));
+        if (QString motivo; !piantaBersaglio(out, bersaglio, esca, &motivo)) {
+            QVERIFY2(!motivo.isEmpty(), qPrintable(out));
+            QSKIP(qPrintable(motivo));
+        }
+        const Impronta prima = impronta(out);
+        const qsizetype richieste = m_sim->requests().size();
+        QProcess p;
+        const int rc = esegui(p, QStringLiteral(DOKESTRAI_PROGRAM),
+                              {QStringLiteral("--code"), QStringLiteral("XXIC00000X"), QStringLiteral("--year"),
+                               QStringLiteral("2016"), QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
+                               QStringLiteral("--sidi-password-file"), m_password, QStringLiteral("--sidi-config"),
+                               m_config, QStringLiteral("--output"), out});
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(rc == 64, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Impossibile scrivere il file ") + out + QStringLiteral(": ")),
+                 qPrintable(err));
+        QCOMPARE(m_sim->requests().size(), richieste);
+        QVERIFY(impronta(out) == prima);
+        QCOMPARE(QFile(esca).size(), qint64(12));
+    }
+
+    // Another user's usr/Tevo/SogeiCert, open to all, with the dump's name as a
+    // link to the victim's file: beside the working folder it is no longer
+    // looked at; planted in the main directory it is not used, and the call's
+    // result stands with a warning.
+    void dumpNonScrittoAttraversoCartellaPiantata_data()
+    {
+        QTest::addColumn<bool>("nellaPrincipale");
+        QTest::newRow("cartella condivisa di lavoro") << false;
+        QTest::newRow("cartella della principale aperta a tutti") << true;
+    }
+    void dumpNonScrittoAttraversoCartellaPiantata()
+    {
+        QFETCH(bool, nellaPrincipale);
+        QTemporaryDir condivisa;
+        QVERIFY(condivisa.isValid());
+        const QString principale = condivisa.filePath(QStringLiteral("main"));
+        const QString piantata = nellaPrincipale ? principale + QStringLiteral("/usr/Tevo/SogeiCert")
+                                                 : condivisa.filePath(QStringLiteral("usr/Tevo/SogeiCert"));
+        QVERIFY(QDir().mkpath(piantata));
+        QVERIFY(::chmod(QFile::encodeName(piantata).constData(), 0777) == 0);
+        const QString bashrc = condivisa.filePath(QStringLiteral("bashrc"));
+        QVERIFY(scriviEsca(bashrc));
+        QVERIFY(QFile::link(bashrc, piantata + QStringLiteral("/estraiAlunni_SOAPResponse.xml")));
+        QVERIFY(QDir().mkpath(condivisa.filePath(QStringLiteral("bin"))));
+
+        const QString out = condivisa.filePath(QStringLiteral("alunni.json"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SIDILINK_CLASSES"), m_registry);
+        env.insert(QStringLiteral("SIDILINK_MAIN_DIR"), principale);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(condivisa.filePath(QStringLiteral("bin")));
+        p.start(QStringLiteral(DOKESTRAI_PROGRAM),
+                {QStringLiteral("--code"), QStringLiteral("XXIC00000X"), QStringLiteral("--year"), QStringLiteral("2016"),
+                 QStringLiteral("--sidi-user"), QStringLiteral("segreteria"), QStringLiteral("--sidi-password-file"),
+                 m_password, QStringLiteral("--sidi-config"), m_config, QStringLiteral("--output"), out});
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("3\n"));
+        QVERIFY(QFile::exists(out));
+        QCOMPARE(QFile(bashrc).size(), qint64(12));
+        QVERIFY(QFileInfo(piantata + QStringLiteral("/estraiAlunni_SOAPResponse.xml")).isSymLink());
+        QCOMPARE(QDir(piantata).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        const QString dump = principale + QStringLiteral("/usr/Tevo/SogeiCert/estraiAlunni_SOAPResponse.xml");
+        if (nellaPrincipale) {
+            QVERIFY2(err.contains(QStringLiteral("La risposta di SIDI a estraiAlunni non è stata salvata")),
+                     qPrintable(err));
+        } else {
+            QVERIFY2(!err.contains(QStringLiteral("non è stata salvata")), qPrintable(err));
+            QVERIFY(QFile(dump).size() > 0);
+        }
     }
 };
 

@@ -61,7 +61,7 @@ struct Ambiente
         sim->start(options);
         config = dir.filePath(QStringLiteral("sidi.ini"));
         sim->writeConfig(config);
-        // The response dump goes to ../usr/Tevo/SogeiCert/ from the working folder.
+        // The working folder: nothing of the run may land beside it.
         QDir(dir.path()).mkpath(QStringLiteral("bin"));
         QDir::setCurrent(dir.filePath(QStringLiteral("bin")));
     }

@@ -178,6 +178,8 @@ private slots:
         QCOMPARE(modo(cache), 0x6000);
         QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main/VAR/zup"))), 0x7000);
         QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main/VAR"))), 0x7000);
+        // The main directory --main-dir named, made by the run.
+        QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main"))), 0x7000);
     }
 
     void scaricoNonSostituito_data()
@@ -203,6 +205,9 @@ private slots:
         QVERIFY2(primo.uscita == 0, qPrintable(primo.err));
         const QString prima = stato(db);
         QVERIFY(prima.count(QLatin1Char('\n')) > 40);
+        const QString cache = m_env.dir.filePath(QStringLiteral("main/VAR/zup/EstraiAlunni.cds"));
+        const QByteArray cachePrima = leggi(cache);
+        QVERIFY(!cachePrima.isEmpty());
         // The second download would change every pupil's SIDI code and state.
         for (auto &p : certificati()) {
             p.insert(QStringLiteral("codAlunno"), QString::number(p.value(QStringLiteral("codAlunno")).toInt() + 7));
@@ -216,6 +221,8 @@ private slots:
         QVERIFY2(!e.err.contains(QStringLiteral("Aggiornamento dati in corso")), qPrintable(e.err));
         QCOMPARE(e.out, QString());
         QCOMPARE(stato(db), prima);
+        // The cache still holds the download the staging holds.
+        QVERIFY(leggi(cache) == cachePrima);
     }
 
     void arresto_data()

@@ -1,6 +1,7 @@
 #include "Base64.h"
 #include "DemoData.h"
 #include "DokSidiLogin.h"
+#include "TQxParam.h"
 #include "HttpTransport.h"
 #include "SchoolDatabase.h"
 #include "SidiConfig.h"
@@ -84,9 +85,11 @@ class TestBooking : public QObject
 private slots:
     void initTestCase()
     {
-        // The response dump goes to ../usr/Tevo/SogeiCert/ from the working folder.
+        // The response dump goes to usr/Tevo/SogeiCert/ in the main directory, never
+        // beside the working folder.
         QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
         QVERIFY(QDir::setCurrent(m_dir.filePath(QStringLiteral("bin"))));
+        TQxParam::SetMainDir(m_dir.filePath(QStringLiteral("main")));
 
         m_db = m_dir.filePath(QStringLiteral("scuola.fdb"));
         // The demo institute: years 1 = 2015/2016 and 2 = 2016/2017.
@@ -299,7 +302,8 @@ private slots:
         TdmDokPrenota prenota(m_conn, ui);
         QString code;
         prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), true, kYear, code);
-        const QString folder = m_dir.filePath(QStringLiteral("usr/Tevo/SogeiCert"));
+        const QString folder = m_dir.filePath(QStringLiteral("main/usr/Tevo/SogeiCert"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("usr"))));
         QFile dump(folder + QStringLiteral("/getCodicePrenotazione_SOAPResponse.xml"));
         QVERIFY(dump.open(QIODevice::ReadOnly));
         QVERIFY(dump.readAll().contains("K7Q2M"));
