@@ -276,8 +276,10 @@ private slots:
                                    + sede + QLatin1Char('.')));
             QVERIFY(e.out.isEmpty());
         }
-        // Every SIDI answer is kept beside the working folder.
-        QVERIFY(QFile::exists(sim.filePath(QStringLiteral("lavoro/usr/Tevo/SogeiCert/getCodicePrenotazione_SOAPResponse.xml"))));
+        // Every SIDI answer is kept in the main directory, nothing beside the working folder.
+        QVERIFY(QFile::exists(
+            m_dir.filePath(QStringLiteral("main/usr/Tevo/SogeiCert/getCodicePrenotazione_SOAPResponse.xml"))));
+        QVERIFY(!QFileInfo::exists(sim.filePath(QStringLiteral("lavoro/usr"))));
         QVERIFY(fileDiLavoro().isEmpty());
     }
 
