@@ -19,8 +19,12 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 
+#include <QScopeGuard>
+
 #include <csignal>
+#include <sys/mount.h>
 #include <thread>
+#include <unistd.h>
 
 
 class TestGatewayObject : public QObject
@@ -47,6 +51,7 @@ private slots:
     void doksrvCallReturnsThePacket();
     void doksrvCallFailures_data();
     void doksrvCallFailures();
+    void doksrvCallDiscoPieno();
 
 private:
     DokWS::Opzioni opzioni() const;
@@ -572,6 +577,42 @@ void TestGatewayObject::doksrvCallFailures()
     QVERIFY2(QString::fromUtf8(err).contains(messaggio), err.constData());
     // A failed call leaves nothing behind.
     QVERIFY(!QFileInfo::exists(m_gw.file(QStringLiteral("scarico"))));
+}
+
+// A full disk (a filesystem of one page, taken by an older packet): the call's
+// --output fails with the reason, the older packet stays, nothing is left.
+void TestGatewayObject::doksrvCallDiscoPieno()
+{
+    if (::getuid() != 0)
+        QSKIP("serve root per montare un file system piccolo");
+    QTemporaryDir pieno;
+    QVERIFY(pieno.isValid());
+    const QByteArray punto = QFile::encodeName(pieno.path());
+    QVERIFY(::mount("tmpfs", punto.constData(), "tmpfs", 0, "size=4k,mode=0700") == 0);
+    const auto smonta = qScopeGuard([&punto] { ::umount2(punto.constData(), MNT_DETACH); });
+    const QString vecchio = pieno.filePath(QStringLiteral("out.cbor"));
+    {
+        QFile f(vecchio);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(QByteArray(3000, 'v')) == 3000);
+        QFile in(m_gw.file(QStringLiteral("in.cbor")));
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")));
+    }
+    QByteArray out, err;
+    QCOMPARE(eseguiCall({QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--password-file"),
+                         m_gw.file(QStringLiteral("password")), QStringLiteral("esegui"), QStringLiteral("1"),
+                         QStringLiteral("--input"), m_gw.file(QStringLiteral("in.cbor")), QStringLiteral("--output"),
+                         vecchio},
+                        &out, &err),
+             1);
+    QVERIFY(out.isEmpty());
+    QVERIFY2(QString::fromUtf8(err).contains(QStringLiteral("Impossibile scrivere il file %1: Spazio su disco esaurito")
+                                                 .arg(vecchio)),
+             err.constData());
+    QCOMPARE(m_gw.leggiByte(vecchio), QByteArray(3000, 'v'));
+    QCOMPARE(QDir(pieno.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out.cbor")});
 }
 
 QTEST_GUILESS_MAIN(TestGatewayObject)
