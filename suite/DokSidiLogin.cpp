@@ -53,6 +53,10 @@ QString DumpResponse(const QString &method, const QByteArray &response)
 bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const QString &developerFolder,
                  const QString &errore)
 {
+    // SIDI's answers are dumped into a folder that must be the user's own:
+    // one that is not stops the run here, before SIDI is called.
+    if (QString cartella; !sidi::CartellaPropria(DumpFolder(), &cartella))
+        throw std::runtime_error(cartella.toStdString());
     const QString url = AddressShown(client.URL(), developerFolder);
     QVariantMap details{{QStringLiteral("URL"), url}};
     if (!errore.isEmpty())

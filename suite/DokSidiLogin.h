@@ -32,6 +32,8 @@ QString AddressShown(const QString &clientUrl, const QString &developerFolder);
 // address shown, its after-call hook dumps every response, and the process-wide
 // extra header carries the credentials. Returns false when cancelled, leaving the
 // client as it was. Errore, on a new try, tells the operator why the last one failed.
+// Throws std::runtime_error, before asking anything, when the dump folder is not
+// the user's own or others can write in it.
 bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client,
                  const QString &developerFolder = QString::fromLatin1(kDeveloperFolderDok),
                  const QString &errore = QString());

@@ -439,30 +439,40 @@ private slots:
 
     // Another user's usr/Tevo/SogeiCert, open to all, with the dump's name as a
     // link to the victim's file: beside the working folder it is no longer
-    // looked at; planted in the main directory it is not used, and the call's
-    // result stands with a warning.
+    // looked at; planted in the main directory it is not used, and the run
+    // says so and stops before SIDI is called. A dump that cannot be written
+    // once SIDI has answered is a warning: the call's result stands.
     void dumpNonScrittoAttraversoCartellaPiantata_data()
     {
-        QTest::addColumn<bool>("nellaPrincipale");
-        QTest::newRow("cartella condivisa di lavoro") << false;
-        QTest::newRow("cartella della principale aperta a tutti") << true;
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("cartella condivisa di lavoro") << "condivisa";
+        QTest::newRow("cartella della principale aperta a tutti") << "principale";
+        QTest::newRow("nome del dump occupato da una cartella") << "occupato";
     }
     void dumpNonScrittoAttraversoCartellaPiantata()
     {
-        QFETCH(bool, nellaPrincipale);
+        QFETCH(QString, caso);
         QTemporaryDir condivisa;
         QVERIFY(condivisa.isValid());
         const QString principale = condivisa.filePath(QStringLiteral("main"));
-        const QString piantata = nellaPrincipale ? principale + QStringLiteral("/usr/Tevo/SogeiCert")
-                                                 : condivisa.filePath(QStringLiteral("usr/Tevo/SogeiCert"));
+        const QString dump = principale + QStringLiteral("/usr/Tevo/SogeiCert/estraiAlunni_SOAPResponse.xml");
+        const QString piantata = caso == QLatin1String("condivisa")
+                                     ? condivisa.filePath(QStringLiteral("usr/Tevo/SogeiCert"))
+                                     : principale + QStringLiteral("/usr/Tevo/SogeiCert");
         QVERIFY(QDir().mkpath(piantata));
-        QVERIFY(::chmod(QFile::encodeName(piantata).constData(), 0777) == 0);
         const QString bashrc = condivisa.filePath(QStringLiteral("bashrc"));
         QVERIFY(scriviEsca(bashrc));
-        QVERIFY(QFile::link(bashrc, piantata + QStringLiteral("/estraiAlunni_SOAPResponse.xml")));
+        if (caso == QLatin1String("occupato")) {
+            QVERIFY(::chmod(QFile::encodeName(piantata).constData(), 0700) == 0);
+            QVERIFY(QDir().mkdir(dump));
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(piantata).constData(), 0777) == 0);
+            QVERIFY(QFile::link(bashrc, piantata + QStringLiteral("/estraiAlunni_SOAPResponse.xml")));
+        }
         QVERIFY(QDir().mkpath(condivisa.filePath(QStringLiteral("bin"))));
 
         const QString out = condivisa.filePath(QStringLiteral("alunni.json"));
+        const qsizetype richieste = m_sim->requests().size();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_registry);
@@ -476,18 +486,28 @@ private slots:
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(20);
         const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(QFile(bashrc).size(), qint64(12));
+        QCOMPARE(QDir(piantata).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        if (caso == QLatin1String("principale")) {
+            QVERIFY2(p.exitCode() == 1, qPrintable(err));
+            QVERIFY2(err.contains(QStringLiteral("La cartella %1 non è dell'utente o altri possono scriverci")
+                                      .arg(piantata)),
+                     qPrintable(err));
+            QCOMPARE(m_sim->requests().size(), richieste);
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
         QVERIFY2(p.exitCode() == 0, qPrintable(err));
         QCOMPARE(p.readAllStandardOutput(), QByteArray("3\n"));
         QVERIFY(QFile::exists(out));
-        QCOMPARE(QFile(bashrc).size(), qint64(12));
-        QVERIFY(QFileInfo(piantata + QStringLiteral("/estraiAlunni_SOAPResponse.xml")).isSymLink());
-        QCOMPARE(QDir(piantata).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
-        const QString dump = principale + QStringLiteral("/usr/Tevo/SogeiCert/estraiAlunni_SOAPResponse.xml");
-        if (nellaPrincipale) {
-            QVERIFY2(err.contains(QStringLiteral("La risposta di SIDI a estraiAlunni non è stata salvata")),
+        if (caso == QLatin1String("occupato")) {
+            QVERIFY2(err.contains(QStringLiteral("La risposta di SIDI a estraiAlunni non è stata salvata: "
+                                                 "Impossibile scrivere il file %1")
+                                      .arg(dump)),
                      qPrintable(err));
+            QVERIFY(QFileInfo(dump).isDir());
         } else {
-            QVERIFY2(!err.contains(QStringLiteral("non è stata salvata")), qPrintable(err));
+            QVERIFY(QFileInfo(piantata + QStringLiteral("/estraiAlunni_SOAPResponse.xml")).isSymLink());
             QVERIFY(QFile(dump).size() > 0);
         }
     }
