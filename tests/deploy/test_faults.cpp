@@ -173,7 +173,7 @@ private slots:
             ::setrlimit(RLIMIT_FSIZE, &limite);
         });
         QCOMPARE(e.codice, 1);
-        QVERIFY2(e.err.contains(QStringLiteral(": spazio su disco esaurito")), qPrintable(e.err));
+        QVERIFY2(e.err.contains(QStringLiteral(": Spazio su disco esaurito")), qPrintable(e.err));
         QVERIFY(e.out.isEmpty());
         QVERIFY(QDir(uscita).entryList(QDir::Files).isEmpty());
         QVERIFY(fileDiLavoro().isEmpty());
