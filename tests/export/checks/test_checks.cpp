@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -283,6 +284,33 @@ private slots:
             QStringLiteral("      Piano europeo"),
         };
         QCOMPARE(righe, attese);
+    }
+
+    // A description holding CR LF or DEL cannot forge a line of TevoLogInd.Log.
+    void controllaIndirizziValuesForgeNoLine()
+    {
+        indirizziInConflitto();
+        exec(QStringLiteral("UPDATE TIND_INDIRIZZO SET SINDLDESC = ? WHERE IINDID = 21"),
+             {QStringLiteral("Classico\r\nFLUSSO: FALSO")});
+        exec(QStringLiteral("UPDATE TPST_PIANISTUDIO SET SPSTLDESC = ? WHERE IPSTID = 31"),
+             {QStringLiteral("Piano\neuropeo\x7f")});
+        const auto ripristina = qScopeGuard([this] {
+            exec(QStringLiteral("UPDATE TIND_INDIRIZZO SET SINDLDESC = 'Classico europeo' WHERE IINDID = 21"));
+            exec(QStringLiteral("UPDATE TPST_PIANISTUDIO SET SPSTLDESC = 'Piano europeo' WHERE IPSTID = 31"));
+        });
+        TQxScriptedInteraction interazione;
+        interazione.Answer(QString::fromLatin1(TDokDomande::kLogIndirizzi), QVariant());
+        TDokContesto ctx = contesto(interazione);
+        QCOMPARE(errore([&] { TDokControlli::ControllaIndirizzi(ctx, kSede); }), kErroreIndirizzi);
+        QCOMPARE(interazione.AskedQuestions().size(), 1);
+        const QStringList righe =
+            interazione.AskedQuestions().first().Details.value(QStringLiteral("Righe")).toStringList();
+        QVERIFY2(righe.contains(QStringLiteral("      Classico  FLUSSO: FALSO")), qPrintable(righe.join('|')));
+        QVERIFY2(righe.contains(QStringLiteral("      Piano europeo ")), qPrintable(righe.join('|')));
+        for (const QString &riga : righe)
+            QVERIFY2(!riga.contains(QLatin1Char('\r')) && !riga.contains(QLatin1Char('\n'))
+                         && !riga.contains(QChar(0x7f)),
+                     qPrintable(riga));
     }
 
     void controllaIndirizziPasses_data()
