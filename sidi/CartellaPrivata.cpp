@@ -95,7 +95,7 @@ bool PreparaCartellaPrivata(const QString &Cartella, QString *Errore)
                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     const QString padre = QFileInfo(pulita).absolutePath();
-    if (!QDir().mkpath(padre))
+    if (!CreaCartella(padre))
         return errore(QStringLiteral("impossibile creare %1.").arg(padre));
     if (::mkdir(percorso.constData(), 0700) != 0 || !DellUtente(percorso))
         return errore(QString::fromLocal8Bit(std::strerror(errno)));
@@ -134,6 +134,24 @@ QString motivo(int e)
     default:
         return QString::fromLocal8Bit(std::strerror(e));
     }
+}
+
+// Writes Dati whole to fd; 0, or the errno of the write that failed (a write
+// that takes nothing counts as a full disk).
+int scriviTutto(int fd, const QByteArray &Dati)
+{
+    const char *p = Dati.constData();
+    qsizetype restano = Dati.size();
+    while (restano > 0) {
+        const ssize_t n = ::write(fd, p, size_t(restano));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        p += n;
+        restano -= n;
+    }
+    return 0;
 }
 
 bool conErrore(QString *Errore, const QString &Testo)
@@ -248,19 +266,9 @@ bool ScriviFilePrivato(const QString &File, const QByteArray &Dati, QString *Err
         ::close(fd);
         return annulla(e);
     }
-    const char *p = Dati.constData();
-    qsizetype restano = Dati.size();
-    while (restano > 0) {
-        const ssize_t n = ::write(fd, p, size_t(restano));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return annulla(e);
-        }
-        p += n;
-        restano -= n;
+    if (const int e = scriviTutto(fd, Dati); e != 0) {
+        ::close(fd);
+        return annulla(e);
     }
     if (::fsync(fd) != 0) {
         const int e = errno;
@@ -325,18 +333,9 @@ bool FileDiLog::Aggiungi(const QByteArray &Dati, QString *Errore)
 {
     if (m_fd < 0)
         return conErrore(Errore, QStringLiteral("Impossibile scrivere il file %1: non è aperto.").arg(m_file));
-    const char *p = Dati.constData();
-    qsizetype restano = Dati.size();
-    while (restano > 0) {
-        const ssize_t n = ::write(m_fd, p, size_t(restano));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return conErrore(Errore, QStringLiteral("Impossibile scrivere il file %1: %2")
-                                         .arg(QDir::toNativeSeparators(m_file), motivo(n < 0 ? errno : ENOSPC)));
-        p += n;
-        restano -= n;
-    }
+    if (const int e = scriviTutto(m_fd, Dati); e != 0)
+        return conErrore(Errore, QStringLiteral("Impossibile scrivere il file %1: %2")
+                                     .arg(QDir::toNativeSeparators(m_file), motivo(e)));
     return true;
 }
 
