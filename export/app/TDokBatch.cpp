@@ -8,6 +8,7 @@
 #include "TDokDriver.h"
 #include "TDokFineAnno.h"
 #include "TDokLogScarti.h"
+#include "TDokMappaReligione.h"
 #include "TDokSedi.h"
 #include "TDokTipoScuola.h"
 #include "TDokUtil.h"
@@ -111,7 +112,18 @@ QString leggiScrutini(const QCommandLineParser &p, Opzioni &o)
                     .arg(nome)
                     .arg(n)
                     .arg(riga);
-            o.VotiReligione.insert(riga.left(uguale).trimmed(), riga.mid(uguale + 1).trimmed());
+            // Only what the dialog offers reaches the record file, spelt as it offers it.
+            const QString voto = riga.mid(uguale + 1).trimmed();
+            const QStringList &voti = TDokMappaReligione::VotiSidi();
+            const auto offerto = std::find_if(voti.cbegin(), voti.cend(), [&voto](const QString &v) {
+                return v.compare(voto, Qt::CaseInsensitive) == 0;
+            });
+            if (offerto == voti.cend())
+                return QStringLiteral("%1, riga %2: voto di religione \"%3\" non previsto (ammessi: %4)")
+                    .arg(nome)
+                    .arg(n)
+                    .arg(voto, voti.join(QStringLiteral(", ")));
+            o.VotiReligione.insert(riga.left(uguale).trimmed(), *offerto);
         }
     }
     return QString();
@@ -203,6 +215,9 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         o.TipoScuola = TDokTipoScuola::TipoNoto(p.value(QStringLiteral("school-type")));
         if (o.TipoScuola.isEmpty())
             return TDokTipoScuola::MessaggioTipoNonValido(p.value(QStringLiteral("school-type")));
+        // Stored first and refused by the run after, it would stop every later run too.
+        if (!TDokTipoScuola::TipiAmmessi(o.Tipo).contains(o.TipoScuola))
+            return TDokTipoScuola::MessaggioTipoNonAmmesso(o.TipoScuola, o.Tipo);
     }
     if (p.isSet(QStringLiteral("on-rejected"))) {
         const QString r = p.value(QStringLiteral("on-rejected"));
