@@ -453,8 +453,10 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         if (!o.PasswordFile.isEmpty())
             login.Password = TQxSecrets::ReadFirstLine(o.PasswordFile);
         io.SetLogin(login, !o.PasswordFile.isEmpty());
-        if (!xqoMain.Open(io))
+        if (!xqoMain.Open(io)) {
+            TQxArresto::Controlla(); // a stop during the attach ends as a stop
             return kErrore; // the reason is already on stderr
+        }
 
         TDokDriver driver(xqoMain.Connection(), io);
         driver.Contesto.MostraStato = [&io](const QString &stato, int n) {
@@ -492,6 +494,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
             // The session box of the window: its first session unless --session says which.
             const QList<TDokSessione> sessioni = driver.CaricaSessioni(o.Anno, idSede);
             if (sessioni.isEmpty()) {
+                TQxArresto::Controlla();
                 io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
                 return kSenzaArchivio;
             }
@@ -539,8 +542,10 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 
         const QString archivio = driver.Esporta(r);
         io.Console().Finish();
-        if (archivio.isEmpty())
+        if (archivio.isEmpty()) {
+            TQxArresto::Controlla(); // a run ended by the stop is the stop's
             return kSenzaArchivio;
+        }
         scrivi(out, QDir::toNativeSeparators(archivio) + QLatin1Char('\n'));
         return kArchivioScritto;
     } catch (const std::exception &e) {
