@@ -24,6 +24,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -133,8 +134,27 @@ void spegniMotore()
     attesa->cv.wait_for(l, std::chrono::milliseconds(TQxArresto::kLimiteMs), [&] { return attesa->fatto; });
 }
 
+std::atomic<bool> s_uscitaGarantita{false};
+
+void uscitaEntro(int codice)
+{
+    if (s_uscitaGarantita.exchange(true))
+        return;
+    try {
+        std::thread([codice] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(TQxArresto::kLimiteUscitaMs));
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(codice);
+        }).detach();
+    } catch (const std::system_error &) {
+        // no thread to spare: the exit goes on unguarded
+    }
+}
+
 [[noreturn]] void termina(int codice)
 {
+    uscitaEntro(codice);
     s_inUscita = true;
     chiudiConnessioni();
     std::fflush(stdout);
@@ -191,6 +211,27 @@ void TQxArresto::Riafferma()
 #ifdef Q_OS_UNIX
     installaGestori();
     registraUscita();
+#endif
+}
+
+TQxArresto::Attacco::Attacco()
+{
+#ifdef Q_OS_UNIX
+    static_assert(sizeof(sigset_t) <= sizeof m_maschera, "a sigset_t must fit");
+    sigset_t segnali;
+    sigemptyset(&segnali);
+    for (int s : kSegnali)
+        sigaddset(&segnali, s);
+    m_bloccati = pthread_sigmask(SIG_BLOCK, &segnali, reinterpret_cast<sigset_t *>(m_maschera)) == 0;
+#endif
+}
+
+TQxArresto::Attacco::~Attacco()
+{
+    Riafferma();
+#ifdef Q_OS_UNIX
+    if (m_bloccati)
+        pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t *>(m_maschera), nullptr);
 #endif
 }
 
@@ -275,6 +316,11 @@ TQxArresto::Pulizia::~Pulizia()
 void TQxArresto::Termina(int Codice)
 {
     termina(Codice);
+}
+
+void TQxArresto::UscitaEntro(int Codice)
+{
+    uscitaEntro(Codice);
 }
 
 void TQxArresto::Leggi()

@@ -32,7 +32,9 @@ public:
 // exit() called elsewhere (the window system's, when the display goes away) the
 // same way.
 //
-// A program calls Installa once, right after creating its application object;
+// A program calls Installa once, right after creating its application object
+// (batch mode, which needs no notifier, before it, so that a stop while the
+// program starts is a stop too);
 // its long loops call Controlla (or ask Richiesto) at each row or step; it ends
 // by returning from main or by calling Termina.
 class TQxArresto : public QObject
@@ -44,6 +46,24 @@ public:
     static void Installa();
     // Our handlers back over those of the database engine; nothing before Installa.
     static void Riafferma();
+
+    // Around an attach of the database engine: SIGINT, SIGTERM and SIGHUP wait
+    // (blocked in the calling thread, where the engine starts its own threads)
+    // until the attach is over and Riafferma has put our handlers back; then a
+    // signal that came meanwhile reaches ours, and never the engine's, which would
+    // shut the engine down and make the stop look like a database error.
+    class Attacco
+    {
+    public:
+        Attacco();
+        ~Attacco();
+        Attacco(const Attacco &) = delete;
+        Attacco &operator=(const Attacco &) = delete;
+
+    private:
+        unsigned char m_maschera[128]; // the thread's signal mask before (a sigset_t)
+        bool m_bloccati = false;
+    };
 
     // A stop was requested (by a signal or by Richiedi).
     static bool Richiesto();
@@ -89,6 +109,13 @@ public:
     // returns, never hangs.
     [[noreturn]] static void Termina(int Codice);
     static constexpr int kLimiteMs = 3000;
+
+    // A program on its way out after a stop: whatever still runs (the detach of
+    // the database, which the engine has been seen to spin in when a stop came
+    // right after the attach) may take at most kLimiteUscitaMs more, then the
+    // process ends with Codice. The first call counts.
+    static void UscitaEntro(int Codice);
+    static constexpr int kLimiteUscitaMs = 2 * kLimiteMs;
 
 signals:
     void Richiesta(int segnale);

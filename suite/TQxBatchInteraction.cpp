@@ -100,6 +100,9 @@ int TQxBatchInteraction::Fine(const std::exception &Errore, int CodiceErrore)
     const auto *arresto = dynamic_cast<const TQxInterruzione *>(&Errore);
     if (arresto || TQxArresto::Richiesto()) {
         m_console.Message(QString::fromUtf8(arresto ? arresto->what() : TQxInterruzione().what()));
+        // What is left (the detach of the database) must not keep a stopped program alive.
+        if (TQxArresto::Richiesto())
+            TQxArresto::UscitaEntro(TQxArresto::CodiceUscita());
         return TQxArresto::CodiceUscita();
     }
     ShowError(QString::fromUtf8(Errore.what()));

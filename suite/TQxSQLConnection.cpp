@@ -109,16 +109,28 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
     QString why;
     {
         QSqlDatabase db = schooldb::addConnection(m_connectionName, Database, UserName, login->Password);
-        const bool aperto = db.open();
-        // The engine's first call installs its own signal handlers: ours go back on top.
-        TQxArresto::Riafferma();
-        if (!aperto) {
+        bool aperto = false;
+        {
+            // The engine's first call installs its own signal handlers: ours go
+            // back on top, and a signal meanwhile waits for them.
+            TQxArresto::Attacco attacco;
+            aperto = db.open();
+        }
+        if (!aperto && !TQxArresto::Richiesto()) {
             // The driver's text is the engine's English; ask the engine what went wrong.
+            TQxArresto::Attacco attacco;
             why = schooldb::openProblem(Database, UserName, login->Password);
             if (why.isEmpty())
                 why = TQxErroreSql::Testo(QStringLiteral("Accesso al database %1 non riuscito").arg(Database),
                                           db.lastError());
         }
+    }
+    // A stop during the attach is the stop, not a database error: the caller
+    // ends as on any stop (TQxArresto::Controlla).
+    if (TQxArresto::Richiesto()) {
+        Close();
+        m_lastError = QString::fromUtf8(TQxInterruzione().what());
+        return false;
     }
     // Every handle of the connection is gone before Fail removes it.
     if (!why.isEmpty())

@@ -39,7 +39,9 @@ public:
     static QString DefaultIniFile();
     void LoadSettings(const QString &iniFile = DefaultIniFile());
 
-    // Asks the login and connects; true when connected.
+    // Asks the login and connects; true when connected. False with the reason
+    // shown, or without showing anything when a stop came during the attach
+    // (TQxArresto::Richiesto()).
     bool Open(TQxInteraction &interaction);
     void Close();
     bool Connected() const;

@@ -8,6 +8,7 @@
 #include "TDokDriver.h"
 #include "TDokFineAnno.h"
 #include "TDokLogScarti.h"
+#include "TDokMappaReligione.h"
 #include "TDokSedi.h"
 #include "TDokTipoScuola.h"
 #include "TDokUtil.h"
@@ -115,7 +116,18 @@ QString leggiScrutini(const QCommandLineParser &p, Opzioni &o)
                     .arg(nome)
                     .arg(n)
                     .arg(riga);
-            o.VotiReligione.insert(riga.left(uguale).trimmed(), riga.mid(uguale + 1).trimmed());
+            // Only what the dialog offers reaches the record file, spelt as it offers it.
+            const QString voto = riga.mid(uguale + 1).trimmed();
+            const QStringList &voti = TDokMappaReligione::VotiSidi();
+            const auto offerto = std::find_if(voti.cbegin(), voti.cend(), [&voto](const QString &v) {
+                return v.compare(voto, Qt::CaseInsensitive) == 0;
+            });
+            if (offerto == voti.cend())
+                return QStringLiteral("%1, riga %2: voto di religione \"%3\" non previsto (ammessi: %4)")
+                    .arg(nome)
+                    .arg(n)
+                    .arg(voto, voti.join(QStringLiteral(", ")));
+            o.VotiReligione.insert(riga.left(uguale).trimmed(), *offerto);
         }
     }
     return QString();
@@ -207,6 +219,9 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         o.TipoScuola = TDokTipoScuola::TipoNoto(p.value(QStringLiteral("school-type")));
         if (o.TipoScuola.isEmpty())
             return TDokTipoScuola::MessaggioTipoNonValido(p.value(QStringLiteral("school-type")));
+        // Stored first and refused by the run after, it would stop every later run too.
+        if (!TDokTipoScuola::TipiAmmessi(o.Tipo).contains(o.TipoScuola))
+            return TDokTipoScuola::MessaggioTipoNonAmmesso(o.TipoScuola, o.Tipo);
     }
     if (p.isSet(QStringLiteral("on-rejected"))) {
         const QString r = p.value(QStringLiteral("on-rejected"));
@@ -459,8 +474,10 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         if (!o.PasswordFile.isEmpty())
             login.Password = TQxSecrets::ReadFirstLine(o.PasswordFile);
         io.SetLogin(login, !o.PasswordFile.isEmpty());
-        if (!xqoMain.Open(io))
+        if (!xqoMain.Open(io)) {
+            TQxArresto::Controlla(); // a stop during the attach ends as a stop
             return kErrore; // the reason is already on stderr
+        }
 
         TDokDriver driver(xqoMain.Connection(), io);
         driver.Contesto.MostraStato = [&io](const QString &stato, int n) {
@@ -498,6 +515,7 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
             // The session box of the window: its first session unless --session says which.
             const QList<TDokSessione> sessioni = driver.CaricaSessioni(o.Anno, idSede);
             if (sessioni.isEmpty()) {
+                TQxArresto::Controlla();
                 io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
                 return kSenzaArchivio;
             }
@@ -536,8 +554,10 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 
         const QString archivio = driver.Esporta(r);
         io.Console().Finish();
-        if (archivio.isEmpty())
+        if (archivio.isEmpty()) {
+            TQxArresto::Controlla(); // a run ended by the stop is the stop's
             return kSenzaArchivio;
+        }
         scrivi(out, QDir::toNativeSeparators(archivio) + QLatin1Char('\n'));
         return kArchivioScritto;
     } catch (const std::exception &e) {

@@ -36,9 +36,11 @@ int main(int argc, char *argv[])
             return 64;
         }
         TQxQtMessages::KeepOffStderr();
+        // Before the application object: a stop while the program starts is a
+        // stop too. Batch mode polls for it and needs no notifier.
+        TQxArresto::Installa();
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
-        TQxArresto::Installa();
         return TDokBatch::Esegui(app.arguments());
     }
 

@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <exception>
 #include <stdexcept>
 
 TdmDokPrenota::TdmDokPrenota(const QSqlDatabase &db, TQxInteraction &interaction)
@@ -31,34 +30,33 @@ void TdmDokPrenota::RichiediCodicePrenotazione(const QString &CodMecc, const QSt
                                                const QString &AnnoScolastico, QString &Codice)
 {
     Codice.clear();
+    const QString memorizzato = CodiceMemorizzato(CodMecc, AnnoScolastico);
     if (!Forza)
-        Codice = CodiceMemorizzato(CodMecc, AnnoScolastico);
+        Codice = memorizzato;
     if (Codice.size() != 5) {
-        std::exception_ptr failure;
-        try {
-            sidi::TDokRIOPrenota client;
-            // A mistyped password gets the login again, with SIDI's answer in it.
-            QString errore;
-            for (int tentativo = 1;; ++tentativo) {
-                if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore))
-                    break;
-                try {
-                    Codice = client.ChiediCodicePrenotazione(CodMecc, CodMigAre);
-                    break;
-                } catch (const sidi::SoapError &e) {
-                    if (e.kind() != sidi::SoapError::Kind::Authentication || tentativo >= DokSidiLogin::kTentativi)
-                        throw;
-                    errore = QString::fromUtf8(e.what());
-                }
+        sidi::TDokRIOPrenota client;
+        // A mistyped password gets the login again, with SIDI's answer in it.
+        QString errore;
+        bool risposta = false;
+        for (int tentativo = 1;; ++tentativo) {
+            if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore))
+                break;
+            try {
+                Codice = client.ChiediCodicePrenotazione(CodMecc, CodMigAre);
+                risposta = true;
+                break;
+            } catch (const sidi::SoapError &e) {
+                if (e.kind() != sidi::SoapError::Kind::Authentication || tentativo >= DokSidiLogin::kTentativi)
+                    throw;
+                errore = QString::fromUtf8(e.what());
             }
-        } catch (...) {
-            failure = std::current_exception();
         }
-        // A failed request (no answer, a lost connection) must not wipe a code
-        // obtained before; what an answer or a cancel gave is stored.
-        if (failure)
-            std::rethrow_exception(failure);
-        SalvaCodicePrenotazione(CodMecc, Codice, AnnoScolastico);
+        // Only SIDI's answer is stored: a cancel, a refused login, a failed call
+        // or a stop leave the stored code as it was (the failures reach the
+        // caller from where they happened). An answer that is no code does not
+        // replace a valid code either: the school could not get that one back.
+        if (risposta && (Codice.size() == 5 || memorizzato.size() != 5))
+            SalvaCodicePrenotazione(CodMecc, Codice, AnnoScolastico);
     }
     if (Codice.size() != 5)
         Codice.clear();

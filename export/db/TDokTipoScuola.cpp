@@ -29,6 +29,19 @@ QString TDokTipoScuola::TipoNoto(const QString &TestoTipo)
     return TDokUtil::CodiceTipoScuola(tipo).isEmpty() ? QString() : tipo;
 }
 
+QStringList TDokTipoScuola::TipiAmmessi(int TipoExport)
+{
+    if (TipoExport == 2 || TipoExport == 3)
+        return {QStringLiteral("MEDIA"), QStringLiteral("SUPERIORE")};
+    return {QStringLiteral("MATERNA"), QStringLiteral("ELEMENTARE"), QStringLiteral("MEDIA"), QStringLiteral("SUPERIORE")};
+}
+
+QString TDokTipoScuola::MessaggioTipoNonAmmesso(const QString &Tipo, int TipoExport)
+{
+    return QStringLiteral("Tipo scuola non valido per questa esportazione: \"%1\" (%2)")
+        .arg(Tipo, TipiAmmessi(TipoExport).join(QStringLiteral(" o ")));
+}
+
 QString TDokTipoScuola::MessaggioTipoNonValido(const QString &TestoTipo)
 {
     return QStringLiteral("Tipo scuola non valido: \"%1\" (MATERNA, ELEMENTARE, MEDIA o SUPERIORE)").arg(TestoTipo);

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The school type stored with the booking-code rows of a site code.
 class TDokTipoScuola
@@ -16,6 +17,11 @@ public:
     // The known type TestoTipo names, trimmed and in upper case ("media" is
     // "MEDIA"); empty for any other text.
     static QString TipoNoto(const QString &TestoTipo);
+    // The types a run of export kind TipoExport can use, in the dialog's order:
+    // the year-end kinds (2, 3) only lower and upper secondary schools.
+    static QStringList TipiAmmessi(int TipoExport);
+    // What refuses a known type the run's kind cannot use.
+    static QString MessaggioTipoNonAmmesso(const QString &Tipo, int TipoExport);
     // What refuses a text that is no known type.
     static QString MessaggioTipoNonValido(const QString &TestoTipo);
 

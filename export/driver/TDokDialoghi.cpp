@@ -31,6 +31,8 @@ void TDokDialoghi::Registra(TQxWidgetInteraction &Interazione, const QSqlDatabas
                                TfmDokTipoScuola dialog(Db, *interazione, owner);
                                dialog.SetCodMecc(details.value(QStringLiteral("CodMecc")).toString());
                                dialog.laTipoScuola->setText(details.value(QStringLiteral("Messaggio")).toString());
+                               if (details.contains(QStringLiteral("Tipi")))
+                                   dialog.SetTipiAmmessi(details.value(QStringLiteral("Tipi")).toStringList());
                                dialog.SetTipo(details.value(QStringLiteral("Tipo")).toString());
                                const bool ok = dialog.exec() == QDialog::Accepted;
                                return QVariantMap{{QStringLiteral("Ok"), ok},

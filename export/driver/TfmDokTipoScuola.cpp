@@ -35,8 +35,7 @@ TfmDokTipoScuola::TfmDokTipoScuola(const QSqlDatabase &Db, TQxInteraction &Inter
     cbTipoScuola->setObjectName(QStringLiteral("cbTipoScuola"));
     // Only the known types: any other text would be stored as no type at all.
     cbTipoScuola->setEditable(false);
-    cbTipoScuola->addItems({QStringLiteral("MATERNA"), QStringLiteral("ELEMENTARE"), QStringLiteral("MEDIA"),
-                            QStringLiteral("SUPERIORE")});
+    cbTipoScuola->addItems(TDokTipoScuola::TipiAmmessi(-1));
     SetTipo(QString());
     lascuola->setBuddy(cbTipoScuola);
 
@@ -67,6 +66,16 @@ void TfmDokTipoScuola::SetTipo(const QString &Tipo)
 {
     // A type that is none of the items leaves the box without a choice.
     cbTipoScuola->setCurrentIndex(cbTipoScuola->findText(Tipo.trimmed()));
+}
+
+void TfmDokTipoScuola::SetTipiAmmessi(const QStringList &Tipi)
+{
+    const QString scelto = cbTipoScuola->currentText();
+    cbTipoScuola->clear();
+    for (const QString &tipo : Tipi)
+        if (!TDokTipoScuola::TipoNoto(tipo).isEmpty())
+            cbTipoScuola->addItem(TDokTipoScuola::TipoNoto(tipo));
+    SetTipo(scelto);
 }
 
 void TfmDokTipoScuola::buConfermaClick()

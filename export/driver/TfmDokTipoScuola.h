@@ -21,6 +21,9 @@ public:
     // The initial choice of the type box; a text that is not one of the items
     // leaves it without a choice.
     void SetTipo(const QString &Tipo);
+    // Offers only these of the known types (a year-end run cannot use the
+    // others); the choice is cleared when it is not among them.
+    void SetTipiAmmessi(const QStringList &Tipi);
 
     QLabel *laTipoScuola;
     QLabel *lascuola;

@@ -38,8 +38,26 @@ int numero(const QString &c, int da)
     return valoreCifra(c.at(da)) * 10 + valoreCifra(c.at(da + 1));
 }
 
+// The days of a month in a year known by its last two digits: every year ending
+// in a multiple of 4 is taken as a leap year, as 2000 was (a pupil born in 1900
+// is not to be expected).
+int giorniDelMese(int mese, int anno)
+{
+    switch (mese) {
+    case 2:
+        return anno % 4 == 0 ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    default:
+        return 31;
+    }
+}
+
 // The right shape: letters and digits where they belong, a month letter, a day
-// of a month (1-31, or 41-71 for women).
+// of that month (plus 40 for women).
 bool forma(const QString &c)
 {
     if (c.size() != 16)
@@ -52,8 +70,8 @@ bool forma(const QString &c)
             return false;
     if (!kMesi.contains(c.at(8)))
         return false;
-    const int giorno = numero(c, 9);
-    return (giorno >= 1 && giorno <= 31) || (giorno >= 41 && giorno <= 71);
+    const int giorno = numero(c, 9) > 40 ? numero(c, 9) - 40 : numero(c, 9);
+    return giorno >= 1 && giorno <= giorniDelMese(int(kMesi.indexOf(c.at(8))) + 1, numero(c, 6));
 }
 
 } // namespace
@@ -70,6 +88,16 @@ QChar TDokCodiceFiscale::CarattereControllo(const QString &Primi15)
         somma += (i % 2 == 0) ? kDispari[v] : v;
     }
     return QChar(u'A' + somma % 26);
+}
+
+bool TDokCodiceFiscale::NumeroUndiciCifre(const QString &Codice)
+{
+    if (Codice.size() != 11)
+        return false;
+    for (QChar c : Codice)
+        if (!cifra(c))
+            return false;
+    return true;
 }
 
 TDokCodiceFiscale::Esito TDokCodiceFiscale::Controlla(const QString &Codice)

@@ -16,12 +16,17 @@ public:
 
     enum class Esito {
         Valido,    // shape and check letter right
-        Forma,     // not 16 characters, or letters and digits in the wrong places
+        Forma,     // not 16 characters, letters and digits in the wrong places, or
+                   // a birth date no calendar has (31 April, 30 February)
         Controllo, // the right shape, but the check letter is wrong
     };
 
     // Codice as given (no blank, upper or lower case letters).
     static Esito Controlla(const QString &Codice);
+
+    // 11 digits: the tax code of a company or body (the VAT number's shape), never
+    // the 16-character code of a person; worth telling apart from a mistyped code.
+    static bool NumeroUndiciCifre(const QString &Codice);
 
     // The check letter of the first 15 characters of a code of the right shape;
     // a null QChar when they do not have it.

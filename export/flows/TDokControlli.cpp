@@ -147,7 +147,8 @@ bool TDokControlli::ConfermaTipoScuola(TDokContesto &Ctx, const QString &VoceSed
                  {{QStringLiteral("CodMecc"), codMecc},
                   {QStringLiteral("Messaggio"), QStringLiteral("L'istituto selezionato: \r\n") + VoceSede +
                                                     QStringLiteral("\r\n")},
-                  {QStringLiteral("Tipo"), registrato}})
+                  {QStringLiteral("Tipo"), registrato},
+                  {QStringLiteral("Tipi"), TDokTipoScuola::TipiAmmessi(Ctx.TipoExport)}})
             .toMap();
     const bool ok = risposta.value(QStringLiteral("Ok")).toBool();
     const QString tipo = risposta.value(QStringLiteral("Tipo"), registrato).toString();

@@ -340,7 +340,7 @@ void TDokFlussiAvvio::EsportaSituazioni(TDokContesto &Ctx, int IdSede, const QSt
         t.append(valori);
 
         // Each failed check replaces the reason of the one before.
-        if (piano.isEmpty() && secondaria && !iefp)
+        if (Vuoto(piano) && secondaria && !iefp)
             scarta(QStringLiteral("Il piano di studi ") + kDoppiApici + Testo(q.value(qPiano)) + kDoppiApici
                        + QStringLiteral(" non ha associato il Quadro Orario scaricato da SIDI"),
                    false);

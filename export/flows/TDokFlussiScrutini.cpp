@@ -485,12 +485,12 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
         if (Vuoto(esitoSessione))
             segnala(kSenzaEsito);
         // Subjects, votes and timetable frames only where the row counts.
-        if (conta && codMat.isEmpty())
+        if (conta && Vuoto(codMat))
             segnala(QStringLiteral("  - CODICE MATERIA SIDI: Associare una materia SIDI alla materia: ")
                     + matDesc.toUpper() + QStringLiteral(" del piano di studio: ")
                     + Testo(q.value(cPiano)).trimmed().toUpper());
         if (conta && !religioneRiga) {
-            if (votoQuery.isEmpty())
+            if (Vuoto(votoQuery))
                 segnala(QStringLiteral("  - VOTO: Manca il voto per la materia ") + matDesc);
             if (votoQuery.toInt() == -1)
                 segnala(QStringLiteral("  - VOTO: il voto assegnato alla materia ") + matDesc

@@ -11,6 +11,15 @@ QString TDokMappaReligione::Chiave(const QString &Breve, const QString &Lungo)
     return (Breve.trimmed() + QStringLiteral(" - ") + Lungo.trimmed()).toUpper();
 }
 
+const QStringList &TDokMappaReligione::VotiSidi()
+{
+    static const QStringList voti{QStringLiteral("Insufficiente"), QStringLiteral("Sufficiente"),
+                                  QStringLiteral("Buono"),         QStringLiteral("Molto"),
+                                  QStringLiteral("Distinto"),      QStringLiteral("Moltissimo"),
+                                  QStringLiteral("Ottimo"),        QStringLiteral("Non si avvale")};
+    return voti;
+}
+
 QString TDokMappaReligione::NotaRigheEscluse(int Righe)
 {
     if (Righe <= 0)

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class TQxInteraction;
 
@@ -28,6 +29,9 @@ public:
     int RigheEscluse() const { return m_righeEscluse; }
     // The end message's line for them; empty when none.
     static QString NotaRigheEscluse(int Righe);
+
+    // The SIDI grades the operator chooses from, in the dialog's order.
+    static const QStringList &VotiSidi();
 
     // The key of a grade: upper case, trimmed short grade, " - ", trimmed long grade.
     static QString Chiave(const QString &Breve, const QString &Lungo);

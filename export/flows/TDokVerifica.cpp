@@ -161,8 +161,13 @@ QList<TDokAvviso> TDokVerifica::CalcolaAvvisi(const QList<TDokAlunnoVerifica> &A
         if (!a.CodiceFiscale.isEmpty() && !a.Fittizio) {
             switch (TDokCodiceFiscale::Controlla(a.CodiceFiscale)) {
             case TDokCodiceFiscale::Esito::Forma:
-                avviso("CF_FORMA", QStringLiteral("Codice fiscale non valido: lettere e cifre fuori posto (%1)")
-                                       .arg(a.CodiceFiscale));
+                if (TDokCodiceFiscale::NumeroUndiciCifre(a.CodiceFiscale))
+                    avviso("CF_FORMA", QStringLiteral("Codice fiscale non valido: %1 è un numero di 11 cifre, non il "
+                                                      "codice di 16 caratteri di una persona")
+                                           .arg(a.CodiceFiscale));
+                else
+                    avviso("CF_FORMA", QStringLiteral("Codice fiscale non valido: lettere e cifre fuori posto (%1)")
+                                           .arg(a.CodiceFiscale));
                 break;
             case TDokCodiceFiscale::Esito::Controllo:
                 avviso("CF_CONTROLLO", QStringLiteral("Codice fiscale non valido: carattere di controllo errato"));

@@ -72,6 +72,13 @@ QString TDokUtil::SenzaControlli(const QString &Valore)
     return pulito;
 }
 
+QString TDokUtil::ValoreScritto(const QString &Valore)
+{
+    QString scritto;
+    aggiungiPulito(scritto, Valore);
+    return scritto;
+}
+
 QString TDokUtil::IdSidi(const QString &Valore, const QString &CodPrenotazione)
 {
     return Valore.isEmpty() ? QString() : CodPrenotazione + Valore;
@@ -123,8 +130,9 @@ bool TDokUtil::ControllaObbligatori(dataset::Table &Tabella, const QStringList &
     for (int n = 1; n <= Tabella.recordCount(); ++n) {
         Tabella.setRecNo(n);
         for (const QString &campo : Campi) {
-            const QString testo = Tabella.asString(campo);
-            if (Tabella.isNull(campo) || testo.isEmpty() || testo == Vuoto) {
+            // Judged as written: "|||" or blanks (after the booking code too) are no value.
+            const QString scritto = ValoreScritto(Tabella.asString(campo)).trimmed();
+            if (Tabella.isNull(campo) || scritto.isEmpty() || scritto == Vuoto) {
                 risultato = false;
                 SegnalaErrore(Tabella, 1, campo);
             }

@@ -52,8 +52,8 @@ public:
     // Marks the current record: E := CodiceErrore, Campo added to CampoScartato
     // (joined by ","). Does nothing when Campo is empty.
     static void SegnalaErrore(dataset::Table &Tabella, int CodiceErrore, const QString &Campo);
-    // Marks with E = 1 every record that misses one of Campi (null, empty or equal
-    // to Vuoto); true when nothing was missing.
+    // Marks with E = 1 every record that misses one of Campi (null, or as written
+    // nothing but blanks or Vuoto); true when nothing was missing.
     static bool ControllaObbligatori(dataset::Table &Tabella, const QStringList &Campi, const QString &Vuoto);
     // True when no table of the store holds a record with E = 1 or E = 2.
     static bool SenzaErrori(TDokRecordStore &Store);
@@ -78,6 +78,10 @@ public:
     // adds a field or a line. The file appears whole or not at all; failures throw
     // std::runtime_error.
     static void SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFile);
+    // A value as SalvaDataSetSuFile writes it (without its "|" separator): what
+    // every check of a mandatory value judges, so that a value the writer turns
+    // into nothing but blanks counts as missing.
+    static QString ValoreScritto(const QString &Valore);
     // Writes Dati as the whole content of NomeFile through the one writer of the
     // programs (sidi::ScriviFile): whole or not at all, 0600, never through a
     // link or onto a device. Throws std::runtime_error on failure or refusal.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TDokUtil.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,10 +16,11 @@ inline QString Testo(const QVariant &Valore)
     return Valore.isNull() ? QString() : Valore.toString();
 }
 
-// True when the value is null or its text holds nothing but blanks.
+// True when the value is null or its text, as the record writer writes it,
+// holds nothing but blanks ("|||" is written as nothing).
 inline bool Vuoto(const QVariant &Valore)
 {
-    return Valore.isNull() || Valore.toString().trimmed().isEmpty();
+    return Valore.isNull() || TDokUtil::ValoreScritto(Valore.toString()).trimmed().isEmpty();
 }
 
 // The value as an integer with a null taken as 0 ("as integer" columns).

@@ -1,6 +1,7 @@
 #include "TfmDokMapTipRel.h"
 
 #include "TDokDomande.h"
+#include "TDokMappaReligione.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,9 +31,7 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
     cbRel = new QComboBox(this);
     cbRel->setObjectName(QStringLiteral("cbRel"));
     cbRel->setEditable(true);
-    cbRel->addItems({QStringLiteral("Insufficiente"), QStringLiteral("Sufficiente"), QStringLiteral("Buono"),
-                     QStringLiteral("Molto"), QStringLiteral("Distinto"), QStringLiteral("Moltissimo"),
-                     QStringLiteral("Ottimo"), QStringLiteral("Non si avvale")});
+    cbRel->addItems(TDokMappaReligione::VotiSidi());
     cbRel->setCurrentIndex(-1);
     cbRel->setEditText(QString());
     Label1->setBuddy(cbRel);

@@ -151,6 +151,7 @@ Value TDokRIOAlunno::ModInsAlunno(dataset::Table &cdsInput, dataset::Table &cdsO
 {
     PreparaServizio(cdsInput);
     VerificaInput(cdsInput, ColonneTesto() + QStringList{kCodAlunnoSIDI, kStatoAlunno}, ColonneData());
+    TDokRIOCampi::ControllaRiga(cdsOutput, Alunno(cdsInput), campiRiga());
 
     FInputRicercaAlunno = Value::object(GestioneAlunnoSidiWSTrs::InputRicercaAlunno());
     FInputRicercaAlunno.set(u"codiceDeboleScuola", Value(Testo(cdsInput, QStringLiteral("codiceDeboleScuola"))));
@@ -190,6 +191,7 @@ Value TDokRIOAlunno::PresaInCarico(dataset::Table &cdsInput, dataset::Table &cds
 {
     PreparaServizio(cdsInput);
     VerificaInput(cdsInput, ColonneTesto(), ColonneData());
+    TDokRIOCampi::ControllaRiga(cdsOutput, Alunno(cdsInput), campiRiga());
     FInputPresaInCarico = Value::object(GestioneAlunnoSidiWSTrs::InputPresaInCarico());
     FInputPresaInCarico.set(u"alunno", Alunno(cdsInput));
     const Value risposta = Invoke(GestioneAlunnoSidiWSTrs::presaInCarico(), {FHeaderOp, FInputPresaInCarico});

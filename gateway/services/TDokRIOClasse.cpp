@@ -47,17 +47,24 @@ Value TDokRIOClasse::Classe(const dataset::Table &cds)
                       {u"tempoScuola", "TempoScuola", TDokRIOCampo::Rifilato}});
 }
 
+namespace {
+const QList<TDokRIOCampo> &CampiRigaClasse()
+{
+    static const QList<TDokRIOCampo> campi = {{u"codiceDeboleScuola", "codiceDeboleScuola"},
+                                              {u"annoScolastico", "AnnoScolastico"},
+                                              {u"codiceForteScuola", "ScuolaSIDI"},
+                                              {u"codiceSedeSidi", "CodiceSedeSIDI"},
+                                              {u"annoCronologico", "AnnoCronologico"},
+                                              {u"sezione", "Sezione"},
+                                              {u"codicePluriclasse", "CodPluriclasse"},
+                                              {u"tempoScuola", "TempoScuola"}};
+    return campi;
+}
+} // namespace
+
 void TDokRIOClasse::RigaClasse(dataset::Table &out, const Value &classe)
 {
-    Riga(out, classe,
-         {{u"codiceDeboleScuola", "codiceDeboleScuola"},
-          {u"annoScolastico", "AnnoScolastico"},
-          {u"codiceForteScuola", "ScuolaSIDI"},
-          {u"codiceSedeSidi", "CodiceSedeSIDI"},
-          {u"annoCronologico", "AnnoCronologico"},
-          {u"sezione", "Sezione"},
-          {u"codicePluriclasse", "CodPluriclasse"},
-          {u"tempoScuola", "TempoScuola"}});
+    Riga(out, classe, CampiRigaClasse());
 }
 
 Value TDokRIOClasse::RicercaClasse(int Oper, dataset::Table &in, dataset::Table &out)
@@ -86,6 +93,7 @@ Value TDokRIOClasse::Cerca(dataset::Table &in, const QStringList &colonne)
 
 Value TDokRIOClasse::RicInsClasse(dataset::Table &in, dataset::Table &out)
 {
+    ControllaRiga(out, Classe(in), CampiRigaClasse());
     const Value trovate = Cerca(in, kColonneRicerca);
     if (!Riuscito(trovate))
         return trovate;
@@ -105,6 +113,10 @@ Value TDokRIOClasse::RicInsClasse(dataset::Table &in, dataset::Table &out)
 
 Value TDokRIOClasse::RicModClasse(dataset::Table &in, dataset::Table &out)
 {
+    // The class comes back in its new site.
+    Value spostata = Classe(in);
+    spostata.set(u"codiceSedeSidi", Value(Testo(in, QStringLiteral("CodiceSedeSidiNEW"))));
+    ControllaRiga(out, spostata, CampiRigaClasse());
     const Value trovate = Cerca(in, kColonneRicerca + QStringList{QStringLiteral("CodiceSedeSidiNEW")});
     if (!Riuscito(trovate) || trovate.get(u"listaClassi").size() == 0)
         return trovate;

@@ -51,11 +51,18 @@ Value TDokRIOIndirizzo::Indirizzo(const dataset::Table &cds)
     return Richiesta(GestioneIndirizzoSidiWSTrs::IndirizzoScolastico(), cds, CampiIndirizzo());
 }
 
-void TDokRIOIndirizzo::RigaIndirizzo(dataset::Table &out, const Value &indirizzo)
+namespace {
+const QList<TDokRIOCampo> &CampiRigaIndirizzo()
 {
     static const QList<TDokRIOCampo> campi = CampiIndirizzo() + QList<TDokRIOCampo>{
         {u"codIndSidi", "CodCorsoSIDI"}, {u"codiceForteScuola", "ScuolaSIDI"}};
-    Riga(out, indirizzo, campi);
+    return campi;
+}
+} // namespace
+
+void TDokRIOIndirizzo::RigaIndirizzo(dataset::Table &out, const Value &indirizzo)
+{
+    Riga(out, indirizzo, CampiRigaIndirizzo());
 }
 
 Value TDokRIOIndirizzo::ModInsIndirizzo(dataset::Table &in, dataset::Table &out)
@@ -64,6 +71,7 @@ Value TDokRIOIndirizzo::ModInsIndirizzo(dataset::Table &in, dataset::Table &out)
     VerificaInput(in, {QStringLiteral("codiceDeboleScuola"), kCodice, QStringLiteral("Descrizione"),
                        QStringLiteral("PercorsoDidattico"), QStringLiteral("Classificazione"),
                        QStringLiteral("IndirizzoSIDI")});
+    ControllaRiga(out, Indirizzo(in), CampiRigaIndirizzo());
     FInputRicercaIndirizzo = Richiesta(GestioneIndirizzoSidiWSTrs::InputRicercaIndirizzo(), in,
                                        {{u"codiceDebole", "codiceDeboleScuola"}});
     const QString codice = Testo(in, kCodice).trimmed();

@@ -5,6 +5,9 @@
 #include <GestionePluriclasseWSTrs.h>
 #include <SidiConfig.h>
 
+#include <exception>
+#include <utility>
+
 using sidi::GestionePluriclasseWSTrs;
 using sidi::Value;
 
@@ -64,18 +67,25 @@ void TDokRIOPluriclasse::AggiungiRighe(const Value &pluriclasseSidi, dataset::Ta
 {
     auto testo = [&](const char16_t *nome) { return pluriclasseSidi.get(nome).toString(); };
     const Value componenti = pluriclasseSidi.get(u"classiComponenti");
+    // Every row is written whole, whatever value does not fit: see TDokRIOCampi::Assegna.
+    std::exception_ptr errore;
     for (const Value &c : componenti.items()) {
         cdsOutput.appendRecord();
-        cdsOutput.setValue(QStringLiteral("codiceDeboleScuola"), testo(u"codiceDeboleScuola"));
-        cdsOutput.setValue(kAnnoScolastico, testo(u"annoScolastico"));
-        cdsOutput.setValue(QStringLiteral("ScuolaSIDI"), testo(u"codiceForteScuola"));
-        cdsOutput.setValue(kCodSedeSIDI, testo(u"codiceSede"));
-        cdsOutput.setValue(kCodPluriclasse, testo(u"codPluriclasseSidi"));
-        cdsOutput.setValue(kDescrizione, testo(u"descrizione"));
-        cdsOutput.setValue(kAnnoCronologico, c.get(u"annoCronologico").toString());
-        cdsOutput.setValue(kSezione, c.get(u"sezione").toString());
+        const std::pair<QString, QString> valori[] = {
+            {QStringLiteral("codiceDeboleScuola"), testo(u"codiceDeboleScuola")},
+            {kAnnoScolastico, testo(u"annoScolastico")},
+            {QStringLiteral("ScuolaSIDI"), testo(u"codiceForteScuola")},
+            {kCodSedeSIDI, testo(u"codiceSede")},
+            {kCodPluriclasse, testo(u"codPluriclasseSidi")},
+            {kDescrizione, testo(u"descrizione")},
+            {kAnnoCronologico, c.get(u"annoCronologico").toString()},
+            {kSezione, c.get(u"sezione").toString()}};
+        for (const auto &v : valori)
+            TDokRIOCampi::Assegna(errore, [&] { cdsOutput.setValue(v.first, v.second); });
         cdsOutput.post();
     }
+    if (errore)
+        std::rethrow_exception(errore);
 }
 
 Value TDokRIOPluriclasse::Modifica(dataset::Table &cdsInput, dataset::Table &cdsOutput, const QString &codice)
@@ -108,6 +118,12 @@ Value TDokRIOPluriclasse::ModInsPluriclasse(dataset::Table &cdsInput, dataset::T
     PreparaServizio(cdsInput);
     VerificaInput(cdsInput, {kAnnoScolastico, kCodiceDeboleScuola, kCodPluriclasse, kCodSedeSIDI, kDescrizione,
                              kAnnoCronologico, kSezione});
+    {
+        // The answer gives the input back into the output rows: what they cannot
+        // take is refused before SIDI stores it (see TDokRIOCampi::ControllaRiga).
+        dataset::Table prova(cdsOutput.fields());
+        AggiungiRighe(Pluriclasse(cdsInput), prova);
+    }
 
     FInputRicercaPluriClasse = Value::object(GestionePluriclasseWSTrs::InputRicercaPluriclasse());
     FInputRicercaPluriClasse.set(u"annoScolastico", Value(Testo(cdsInput, kAnnoScolastico)));

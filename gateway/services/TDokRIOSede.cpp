@@ -54,11 +54,18 @@ Value TDokRIOSede::Sede(const dataset::Table &cds) const
     return Richiesta(GestioneSedeSidiWSTrs::SedeScolastica(), cds, CampiSede());
 }
 
-void TDokRIOSede::RigaSede(dataset::Table &out, const Value &sede)
+namespace {
+const QList<TDokRIOCampo> &CampiRigaSede()
 {
     static const QList<TDokRIOCampo> campi = CampiSede() + QList<TDokRIOCampo>{
         {u"codiceSede", "codiceSedeSidi"}, {u"codiceForteScuola", "codiceForteScuola"}};
-    Riga(out, sede, campi);
+    return campi;
+}
+} // namespace
+
+void TDokRIOSede::RigaSede(dataset::Table &out, const Value &sede)
+{
+    Riga(out, sede, CampiRigaSede());
 }
 
 Value TDokRIOSede::ModInsSede(dataset::Table &in, dataset::Table &out)
@@ -69,6 +76,7 @@ Value TDokRIOSede::ModInsSede(dataset::Table &in, dataset::Table &out)
                    QStringLiteral("indirizzo"), QStringLiteral("codComuneSidi"), QStringLiteral("fax"),
                    QStringLiteral("cap"), QStringLiteral("telefono")},
                   {QStringLiteral("dataInizioValidita"), QStringLiteral("dataFineValidita")});
+    ControllaRiga(out, Sede(in), CampiRigaSede());
     FInpRicercaSede = Richiesta(GestioneSedeSidiWSTrs::InputRicercaSede(), in,
                                 {{u"codiceDeboleScuola", "codiceDeboleScuola"}});
     const QString codice = Testo(in, kCodiceSede).trimmed();

@@ -131,8 +131,10 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         if (!o.PasswordFile.isEmpty())
             login.Password = TQxSecrets::ReadFirstLine(o.PasswordFile);
         io.SetLogin(login, !o.PasswordFile.isEmpty());
-        if (!xqoMain.Open(io))
+        if (!xqoMain.Open(io)) {
+            TQxArresto::Controlla(); // a stop during the attach ends as a stop
             return kErrore;
+        }
         io.SetHandler(QString::fromLatin1(DokSidiLogin::kQuestion),
                       DokSidiLogin::BatchAnswer(o.SidiUtente, o.SidiPasswordFile));
         io.SetYesNoAnswer(mrYes);

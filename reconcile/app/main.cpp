@@ -36,9 +36,11 @@ int main(int argc, char *argv[])
             TQxRigaComando::Scrivi(stderr, errato + QLatin1Char('\n'));
             return TZupBatch::kUso;
         }
+        // Before the application object: a stop while the program starts is a
+        // stop too. Batch mode polls for it and needs no notifier.
+        TQxArresto::Installa();
         QCoreApplication app(argc, argv);
         TQxTraduzioni::Carica(app);
-        TQxArresto::Installa();
         return TZupBatch::Esegui(app.arguments());
     }
 

@@ -301,23 +301,25 @@ bool TdmZupDati::InserisciDatiSogei(const QString &sede, const QString &anno)
         // staging cannot take stops here, naming its pupil.
         QList<TDokSql::Valori> righe;
         righe.reserve(cdsDatiSOGEI.recordCount());
-        const auto intero = [](const Record &r, const char *col, const char *cosa) -> QVariant {
+        const auto intero = [](const Record &r, const char *col, const char *cosa, bool positivo) -> QVariant {
             const QString t = S(r, col).trimmed();
             if (t.isEmpty())
                 return nullo(QMetaType::Int);
             bool ok = false;
             const int v = t.toInt(&ok);
-            if (!ok)
-                fail(QStringLiteral("%1 non valido per l'alunno %2: \"%3\" (atteso un numero intero fino a 2147483647)")
-                         .arg(QString::fromUtf8(cosa), certificato(r), t));
+            if (!ok || (positivo && v <= 0))
+                fail(QStringLiteral("%1 non valido per l'alunno %2: \"%3\" (atteso un numero intero %4fino a 2147483647)")
+                         .arg(QString::fromUtf8(cosa), certificato(r), t,
+                              positivo ? QStringLiteral("da 1 ") : QString()));
             return v;
         };
         for (int n = 1; n <= cdsDatiSOGEI.recordCount(); ++n) {
             TQxArresto::Controlla();
             const Record r = cdsDatiSOGEI.recordAt(n);
             TDokSql::Valori v;
-            v.append({QStringLiteral(":ICSOGPERANNSCO"), intero(r, "PER_ANN_SCO", "Anno scolastico")});
-            v.append({QStringLiteral(":ICSOGCODALU"), intero(r, "COD_ALU", "Codice alunno SIDI")});
+            v.append({QStringLiteral(":ICSOGPERANNSCO"), intero(r, "PER_ANN_SCO", "Anno scolastico", false)});
+            // SIDI numbers its pupils from 1: zero or a negative number is no code.
+            v.append({QStringLiteral(":ICSOGCODALU"), intero(r, "COD_ALU", "Codice alunno SIDI", true)});
             const QDate agg = r.value(QStringLiteral("DAT_AGG_SOG")).toDate();
             v.append({QStringLiteral(":DCSOGDATAGGSOG"),
                       !agg.isValid() || agg.year() == 9999 ? nullo(QMetaType::QDate) : QVariant(agg)});

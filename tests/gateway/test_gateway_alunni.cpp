@@ -113,6 +113,7 @@ private slots:
     void cancellaPluriclasse();
     void badInputReachesNoSidi_data();
     void badInputReachesNoSidi();
+    void answerThatDoesNotFitReportsThePupil();
     void failureAfterInsertionReportsThePupil_data();
     void failureAfterInsertionReportsThePupil();
     void dumpThatCannotBeWritten_data();
@@ -492,6 +493,20 @@ void TestGatewayAlunni::badInputReachesNoSidi_data()
                                          << "Il campo 'Descrizione' è di tipo data, non di tipo testo";
     QTest::newRow("12 senza CodPluriclasse") << 12 << "CodPluriclasse" << -1 << QVariant()
                                              << "Campo 'CodPluriclasse' non trovato";
+    // Values the answer would give back into an integer column of the output:
+    // refused before the call, not after SIDI stored the pupil.
+    QTest::newRow("9 CodSedeSIDI non numerico")
+        << 9 << "CodSedeSIDI" << int(FieldType::String) << QVariant("RMEE81201Y")
+        << "Il valore 'RMEE81201Y' non è un intero a 32 bit valido per il campo 'CodSedeSIDI'";
+    QTest::newRow("9 AnnoCronologico romano")
+        << 9 << "AnnoCronologico" << int(FieldType::String) << QVariant("II")
+        << "Il valore 'II' non è un intero a 32 bit valido per il campo 'AnnoCronologico'";
+    QTest::newRow("10 NumOreSett oltre l'intero")
+        << 10 << "NumOreSett" << int(FieldType::String) << QVariant("99999999999")
+        << "Il valore '99999999999' non è un intero a 32 bit valido per il campo 'NumOreSett'";
+    QTest::newRow("11 CodSedeSIDI non numerico")
+        << 11 << "CodSedeSIDI" << int(FieldType::String) << QVariant("RMEE81201Y")
+        << "Il valore 'RMEE81201Y' non è un intero a 32 bit valido per il campo 'CodSedeSIDI'";
 }
 
 void TestGatewayAlunni::badInputReachesNoSidi()
@@ -531,6 +546,34 @@ void TestGatewayAlunni::badInputReachesNoSidi()
     }
     QCOMPARE(m_sim->requests().size(), 0);
     QCOMPARE(messaggi.recordCount(), 0);
+}
+
+// SIDI's answer holds a value the output cannot take (a code of its own, not
+// one the call sent): SIDI has taken the pupil in all the same, and the message
+// list says so beside the error.
+void TestGatewayAlunni::answerThatDoesNotFitReportsThePupil()
+{
+    const QString cf = QStringLiteral("VRDMRA09B02F205Q");
+    m_sim->fixture().school(kAltraScuola).pupils.append(
+        QJsonObject{{"codAlunno", "7100009"}, {"codiceFiscale", cf}, {"cognome", "VERDI"},
+                    {"codiceDeboleScuola", kAltraScuola}, {"statoAlunno", "T"}, {"codArticolazione", "3B"}});
+    dataset::Table in = inputAlunno(kScuola, QString(), cf, QStringLiteral("T"));
+    dataset::Table out, messaggi;
+    QString visto;
+    try {
+        esegui(10, in, out, messaggi);
+        QFAIL("accepted");
+    } catch (const std::exception &e) {
+        visto = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(visto, QStringLiteral("Il valore '3B' non è un intero a 32 bit valido per il campo 'CodClasseArticolata'"));
+    QCOMPARE(operazioni(), QStringList{"presaInCarico"});
+    QCOMPARE(messaggi.recordCount(), 1);
+    messaggi.first();
+    QCOMPARE(messaggi.asString(QStringLiteral("codice")), QStringLiteral("REGISTRATO"));
+    QCOMPARE(messaggi.asString(QStringLiteral("descr")),
+             QStringLiteral("Già registrato in SIDI prima dell'errore: alunno CodAlunnoSIDI 7100009, CodFiscale %1")
+                 .arg(cf));
 }
 
 void TestGatewayAlunni::failureAfterInsertionReportsThePupil_data()

@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace zupprova;
 
 class TestZupBatch : public QObject
@@ -189,6 +191,7 @@ private slots:
         QTest::addColumn<QString>("messaggio");
         QTest::newRow("codice alunno non numerico") << "codAlunno" << "12A"
                                                     << "Impossibile popolare tabella dati certificati SOGEI";
+        QTest::newRow("codice alunno negativo") << "codAlunno" << "-5" << "Codice alunno SIDI non valido per l'alunno";
         QTest::newRow("stato di 3 caratteri") << "statoSogei" << "ZZZ" << "Dato certificato troppo lungo per l'alunno";
         QTest::newRow("CAP di 7 cifre") << "capRes" << "0018500" << "capRes = \"0018500\"";
     }
@@ -282,6 +285,54 @@ private slots:
         } else {
             QCOMPARE(aggiornati, m.hasMatch() ? m.captured(1).toInt() : 0);
         }
+    }
+
+    // A signal at any moment of the first second, the database's attach among
+    // them: always the stop's exit code and message, never a database error.
+    // The moments count from the reading of the password file, a pipe: the
+    // program runs its own code by then.
+    void arrestoNelPrimoSecondo_data()
+    {
+        QTest::addColumn<int>("segnale");
+        QTest::addColumn<int>("dopoMs");
+        for (int ms : {0, 20, 50, 100, 150, 200, 300, 500, 800}) {
+            QTest::addRow("SIGINT a %d ms", ms) << int(SIGINT) << ms;
+            QTest::addRow("SIGTERM a %d ms", ms) << int(SIGTERM) << ms;
+        }
+    }
+    void arrestoNelPrimoSecondo()
+    {
+        QFETCH(int, segnale);
+        QFETCH(int, dopoMs);
+        const QString db = copia();
+        const QString tubo = m_env.dir.filePath(QStringLiteral("password-%1-%2").arg(segnale).arg(dopoMs));
+        QVERIFY(::mkfifo(QFile::encodeName(tubo).constData(), 0600) == 0);
+        QProcess p;
+        avvia(p, db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X"), QStringLiteral("--password-file"), tubo});
+        QVERIFY(p.waitForStarted());
+        {
+            QFile password(tubo); // opens when the program opens it to read
+            QVERIFY(password.open(QIODevice::WriteOnly));
+            password.write("masterkey\n");
+        }
+        QTest::qSleep(dopoMs);
+        QVERIFY2(p.state() == QProcess::Running, "ended before the signal");
+        ::kill(pid_t(p.processId()), segnale);
+        // The simulator answers from this process's event loop.
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 10000)
+            QTest::qWait(20);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("still running");
+        }
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 128 + segnale, qPrintable(QString::number(p.exitCode()) + QLatin1Char('\n') + err));
+        QVERIFY2(err.contains(QStringLiteral("Operazione interrotta dall'utente.")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("connection shutdown")), qPrintable(err));
     }
 
     // A Romanian surname: staged with its base letters, the operator told once.

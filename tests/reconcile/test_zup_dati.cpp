@@ -209,6 +209,9 @@ private slots:
                                                "VRDGPP10C01H501E): ");
         QTest::newRow("codice alunno non numerico") << "codAlunno" << "12A" << staging + "\"12A\"";
         QTest::newRow("codice alunno oltre l'intero") << "codAlunno" << "99999999999" << staging + "\"99999999999\"";
+        QTest::newRow("codice alunno negativo") << "codAlunno" << "-5"
+                                                << staging + "\"-5\" (atteso un numero intero da 1 fino a 2147483647)";
+        QTest::newRow("codice alunno zero") << "codAlunno" << "0" << staging + "\"0\"";
         // Refused in the download: a code cut to its column would be another code.
         const QString lungo = QStringLiteral("Dato certificato troppo lungo per l'alunno VERDI GIUSEPPE (codice fiscale "
                                              "VRDGPP10C01H501E, codice SIDI 1000003): ");

@@ -178,20 +178,23 @@ private slots:
         QCOMPARE(rows(), (Rows{{kSite, kYear, code}}));
     }
 
-    void cancelStoresTheCodeInHand_data()
+    // A cancel changes nothing stored: the next export reuses a valid code.
+    void cancelKeepsTheStoredCode_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("force");
         QTest::addColumn<QString>("after");
-        QTest::newRow("forced: stored code emptied") << "ZZZZZ" << true << "";
+        QTest::newRow("forced: valid stored code kept") << "ZZZZZ" << true << "ZZZZZ";
         QTest::newRow("invalid stored code kept") << "ZZZZ" << false << "ZZZZ";
+        QTest::newRow("no code stored: none stored") << "<none>" << true << "<none>";
     }
-    void cancelStoresTheCodeInHand()
+    void cancelKeepsTheStoredCode()
     {
         QFETCH(QString, stored);
         QFETCH(bool, force);
         QFETCH(QString, after);
-        store(kSite, QStringLiteral("2"), stored);
+        if (stored != QLatin1String("<none>"))
+            store(kSite, QStringLiteral("2"), stored);
         TQxScriptedInteraction ui;
         ui.Answer(QString::fromLatin1(DokSidiLogin::kQuestion), QVariant());
         TdmDokPrenota prenota(m_conn, ui);
@@ -199,7 +202,7 @@ private slots:
         prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), force, kYear, code);
         QVERIFY(code.isEmpty());
         QCOMPARE(m_sim->requests().size(), 0);
-        QCOMPARE(rows(), (Rows{{kSite, kYear, after}}));
+        QCOMPARE(rows(), (after == QLatin1String("<none>") ? Rows{} : Rows{{kSite, kYear, after}}));
     }
 
     void oddAnswersAreStoredButNotReturned_data()
@@ -221,6 +224,31 @@ private slots:
         prenota.RichiediCodicePrenotazione(site, QStringLiteral("3"), false, kYear, code);
         QVERIFY(code.isEmpty());
         QCOMPARE(rows(), (Rows{{site, kYear, answer}}));
+    }
+
+    // A forced request answered with no code keeps the valid code stored before;
+    // over an invalid one the answer is stored as it came.
+    void oddAnswerKeepsAValidStoredCode_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("valid code kept") << "ZZZZZ" << "ZZZZZ";
+        QTest::newRow("invalid code replaced") << "ZZZZ" << "Scuola non abilitata";
+    }
+    void oddAnswerKeepsAValidStoredCode()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, after);
+        const QString site = QStringLiteral("XXEE0000MX");
+        store(site, QStringLiteral("2"), stored);
+        TQxScriptedInteraction ui;
+        ui.Answer(QString::fromLatin1(DokSidiLogin::kQuestion), credentials());
+        TdmDokPrenota prenota(m_conn, ui);
+        QString code;
+        prenota.RichiediCodicePrenotazione(site, QStringLiteral("3"), true, kYear, code);
+        QVERIFY(code.isEmpty());
+        QCOMPARE(m_sim->requests().size(), 1);
+        QCOMPARE(rows(), (Rows{{site, kYear, after}}));
     }
 
     // A first code for the site replaces the site's rows of every other year, a
@@ -246,9 +274,18 @@ private slots:
         QCOMPARE(rows(), (Rows{{kSite, "2015/2016", "OLD15"}, {kSite, kYear, "NEW16"}}));
     }
 
-    void soapFaultStoresTheCodeInHandAndReachesTheCaller()
+    void soapFaultKeepsTheStoredCodeAndReachesTheCaller_data()
     {
-        store(kSite, QStringLiteral("2"), QStringLiteral("ZZZZ"));
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("force");
+        QTest::newRow("invalid stored code") << "ZZZZ" << false;
+        QTest::newRow("valid stored code, forced") << "ZZZZZ" << true;
+    }
+    void soapFaultKeepsTheStoredCodeAndReachesTheCaller()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, force);
+        store(kSite, QStringLiteral("2"), stored);
         SimInjection fault;
         fault.kind = SimInjection::Kind::SoapFault;
         fault.text = QStringLiteral("Servizio momentaneamente non disponibile");
@@ -259,12 +296,12 @@ private slots:
         TdmDokPrenota prenota(m_conn, ui);
         QString code;
         try {
-            prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), false, kYear, code);
+            prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), force, kYear, code);
             QFAIL("a SOAP fault must reach the caller");
         } catch (const std::exception &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(fault.text), e.what());
         }
-        QCOMPARE(rows(), (Rows{{kSite, kYear, "ZZZZ"}}));
+        QCOMPARE(rows(), (Rows{{kSite, kYear, stored}}));
     }
 
     // Exactly one credentials line, between SOAPAction and Content-Type; a second
@@ -361,6 +398,7 @@ private slots:
     {
         QFETCH(QStringList, passwords);
         QFETCH(bool, obtained);
+        store(kSite, QStringLiteral("2"), QStringLiteral("ZZZZZ"));
         TQxScriptedInteraction ui;
         for (const QString &p : passwords)
             ui.Answer(QString::fromLatin1(DokSidiLogin::kQuestion), credentials(QStringLiteral("segreteria"), p));
@@ -373,6 +411,8 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(sidi::SoapError,
                                      prenota.RichiediCodicePrenotazione(kSite, QStringLiteral("3"), true, kYear, code));
         }
+        // A refused login leaves the stored code as it was.
+        QCOMPARE(rows(), (Rows{{kSite, kYear, obtained ? "K7Q2M" : "ZZZZZ"}}));
         QCOMPARE(ui.PendingAnswers(), 0);
         const auto asked = ui.AskedQuestions();
         QCOMPARE(asked.size(), passwords.size());

@@ -357,6 +357,7 @@ private slots:
         QTest::newRow("SIDI address ids: not checked") << 0 << true << "SUPERIORE" << true << false << "SUPERIORE";
         QTest::newRow("infanzia: not checked") << 1 << false << "SUPERIORE" << true << false << "SUPERIORE";
         QTest::newRow("scrutini, cancelled: not checked") << 2 << false << " media " << false << false << "MEDIA";
+        QTest::newRow("esiti finali: not checked") << 3 << false << "SUPERIORE" << true << false << "SUPERIORE";
     }
 
     void confermaTipoScuola()
@@ -392,6 +393,10 @@ private slots:
         QCOMPARE(domanda.Details.value(QStringLiteral("Messaggio")).toString(),
                  QStringLiteral("L'istituto selezionato: \r\nXXIS00000X - LICEO GALILEI\r\n"));
         QCOMPARE(domanda.Details.value(QStringLiteral("Tipo")).toString(), QStringLiteral("SUPERIORE"));
+        // A year-end run offers only the types it can use.
+        const QStringList offerti = tipoExport >= 2 ? QStringList{"MEDIA", "SUPERIORE"}
+                                                    : QStringList{"MATERNA", "ELEMENTARE", "MEDIA", "SUPERIORE"};
+        QCOMPARE(domanda.Details.value(QStringLiteral("Tipi")).toStringList(), offerti);
     }
 
     void confermaTipoScuolaWithoutStoredType()

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "TDokDialoghi.h"
+#include "TDokTipoScuola.h"
 #include "TDokDomande.h"
 #include "TDokSedi.h"
 #include "TDokUtil.h"
@@ -324,6 +325,22 @@ private slots:
         QCOMPARE(iniziale, QStringLiteral("SUPERIORE"));
         QCOMPARE(risposta.value(QStringLiteral("Ok")).toBool(), true);
         QCOMPARE(risposta.value(QStringLiteral("Tipo")).toString(), QStringLiteral("MEDIA"));
+        QCOMPARE(tipiRegistrati(), QStringList{QStringLiteral("MM")});
+
+        // A year-end run: only the secondary types, and a stored primary type is no choice.
+        QStringList voci;
+        quandoAperta<TfmDokTipoScuola>([&](TfmDokTipoScuola *w) {
+            for (int i = 0; i < w->cbTipoScuola->count(); ++i)
+                voci << w->cbTipoScuola->itemText(i);
+            iniziale = w->cbTipoScuola->currentText();
+            w->buAnnulla->click();
+        });
+        interazione.Ask(QString::fromLatin1(TDokDomande::kTipoScuola),
+                        {{QStringLiteral("CodMecc"), QStringLiteral("XXIS00000X")},
+                         {QStringLiteral("Tipo"), QStringLiteral("ELEMENTARE")},
+                         {QStringLiteral("Tipi"), TDokTipoScuola::TipiAmmessi(2)}});
+        QCOMPARE(voci, (QStringList{QStringLiteral("MEDIA"), QStringLiteral("SUPERIORE")}));
+        QCOMPARE(iniziale, QString());
         QCOMPARE(tipiRegistrati(), QStringList{QStringLiteral("MM")});
 
         QStringList mostrate;

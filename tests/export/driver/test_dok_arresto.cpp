@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -20,6 +21,7 @@
 #include <csignal>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +203,104 @@ private slots:
         QVERIFY2(finito && WIFEXITED(stato), "still running, or killed by the signal");
         QCOMPARE(WEXITSTATUS(stato), 130);
         QVERIFY2(letto.contains("Operazione interrotta dall'utente."), letto.constData());
+    }
+
+    // A signal at any moment of the first second, the database's attach among
+    // them: the engine must not take it for its own shutdown. The moments count
+    // from the reading of the password file, a pipe: the program runs its own
+    // code by then (before it, a signal ends any program, as it ends this one).
+    void batchStopsInTheFirstSecond_data()
+    {
+        QTest::addColumn<int>("segnale");
+        QTest::addColumn<int>("dopoMs");
+        for (int ms : {0, 20, 50, 100, 150, 200, 300, 500, 800}) {
+            QTest::addRow("SIGINT a %d ms", ms) << int(SIGINT) << ms;
+            QTest::addRow("SIGTERM a %d ms", ms) << int(SIGTERM) << ms;
+        }
+    }
+    void batchStopsInTheFirstSecond()
+    {
+        QFETCH(int, segnale);
+        QFETCH(int, dopoMs);
+        const QString tubo = m_dir.filePath(QStringLiteral("password-%1-%2").arg(segnale).arg(dopoMs));
+        QVERIFY(::mkfifo(QFile::encodeName(tubo).constData(), 0600) == 0);
+        QProcess p;
+        prepara(p);
+        p.start(bin("Dok"), {"--batch", "--database", m_db, "--user", "SYSDBA", "--year", "2016/2017", "--kind", "2",
+                             "--site", "XXIS00000X", "--output", m_dir.filePath(QStringLiteral("primo")),
+                             "--on-rejected", "continue", "--password-file", tubo});
+        QVERIFY(p.waitForStarted());
+        {
+            QFile password(tubo); // opens when the program opens it to read
+            QVERIFY(password.open(QIODevice::WriteOnly));
+            password.write("masterkey\n");
+        }
+        QTest::qSleep(dopoMs);
+        QVERIFY2(p.state() == QProcess::Running, "ended before the signal");
+        ::kill(pid_t(p.processId()), segnale);
+        QVERIFY(p.waitForFinished(kFineEntroMs));
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 128 + segnale, err.constData());
+        QVERIFY2(err.endsWith("Operazione interrotta dall'utente.\n"), err.constData());
+        QVERIFY2(!err.contains("connection shutdown") && !err.contains("Accesso al database"), err.constData());
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+    }
+
+    // A signal at the terminal's prompt of the SIDI password, with the database
+    // open: the run ends (it must not spin on the terminal).
+    void batchStopsAtTheSidiPasswordPrompt_data()
+    {
+        QTest::addColumn<int>("segnale");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void batchStopsAtTheSidiPasswordPrompt()
+    {
+        QFETCH(int, segnale);
+        const QByteArray programma = bin("Dok").toLocal8Bit();
+        const QByteArray database = m_db.toLocal8Bit();
+        const QByteArray uscita = m_dir.filePath(QStringLiteral("sidi")).toLocal8Bit();
+        const QByteArray tmp = m_tmp.toLocal8Bit();
+        int terminale = -1;
+        const pid_t pid = forkpty(&terminale, nullptr, nullptr, nullptr);
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::setenv("TMPDIR", tmp.constData(), 1);
+            // No password file: the SIDI password is asked on the terminal.
+            ::execl(programma.constData(), "Dok", "--batch", "--database", database.constData(), "--user", "SYSDBA",
+                    "--year", "2016/2017", "--kind", "0", "--site", "XXIC00000X", "--output", uscita.constData(),
+                    "--force-booking", "--sidi-user", "segreteria", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        QByteArray letto;
+        QElapsedTimer t;
+        t.start();
+        char buf[256];
+        while (!letto.contains("Password SIDI") && t.elapsed() < 60000) {
+            const ssize_t n = ::read(terminale, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            letto.append(buf, n);
+        }
+        QVERIFY2(letto.contains("Password SIDI di segreteria"), letto.constData());
+        ::kill(pid, segnale);
+        int stato = 0;
+        bool finito = false;
+        for (int i = 0; i < kFineEntroMs / 50 && !(finito = ::waitpid(pid, &stato, WNOHANG) == pid); ++i)
+            QTest::qWait(50);
+        if (!finito) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ssize_t n;
+        while ((n = ::read(terminale, buf, sizeof buf)) > 0)
+            letto.append(buf, n);
+        ::close(terminale);
+        QVERIFY2(finito && WIFEXITED(stato), "still running, or killed by the signal");
+        QCOMPARE(WEXITSTATUS(stato), 128 + segnale);
+        QVERIFY2(letto.contains("Operazione interrotta dall'utente."), letto.constData());
+        QVERIFY(fileDiLavoro().isEmpty());
     }
 
     // "Dok" at its login, and a logged-in window idle before and after an export.

@@ -214,21 +214,28 @@ private slots:
 
     // The booking code asked of SIDI: the simulator over HTTPS, the SIDI login
     // answered by the options; a code of the wrong length ends without archive.
+    // The demo stores ABCDE (FGHIJ for the pre-primary school): only a new code
+    // replaces it, a refused login or an answer that is no code leave it.
     void bookingCodeFromSidi_data()
     {
         QTest::addColumn<QString>("codice");
         QTest::addColumn<int>("uscita");
         QTest::addColumn<int>("tipo");
-        QTest::newRow("codice valido") << "ZZ9ZZ" << 0 << 0;
-        QTest::newRow("codice di 4 caratteri") << "ZZ9Z" << 2 << 0;
-        QTest::newRow("infanzia, codice valido") << "ZZ8ZZ" << 0 << 1;
-        QTest::newRow("infanzia, codice di 6 caratteri") << "ZZ8ZZZ" << 2 << 1;
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("registrato");
+        QTest::newRow("codice valido") << "ZZ9ZZ" << 0 << 0 << "Pw.2016" << "ZZ9ZZ";
+        QTest::newRow("codice di 4 caratteri") << "ZZ9Z" << 2 << 0 << "Pw.2016" << "ABCDE";
+        QTest::newRow("password rifiutata") << "ZZ9ZZ" << 1 << 0 << "Sbagliata" << "ABCDE";
+        QTest::newRow("infanzia, codice valido") << "ZZ8ZZ" << 0 << 1 << "Pw.2016" << "ZZ8ZZ";
+        QTest::newRow("infanzia, codice di 6 caratteri") << "ZZ8ZZZ" << 2 << 1 << "Pw.2016" << "FGHIJ";
     }
     void bookingCodeFromSidi()
     {
         QFETCH(QString, codice);
         QFETCH(int, uscita);
         QFETCH(int, tipo);
+        QFETCH(QString, password);
+        QFETCH(QString, registrato);
         // The pre-primary school of the demo for kind 1.
         const QString sede = tipo == 1 ? QStringLiteral("XXAA00000X") : QStringLiteral("XXIC00000X");
         const QString idScuola = tipo == 1 ? QStringLiteral("1006") : QStringLiteral("1005");
@@ -239,10 +246,10 @@ private slots:
                           .arg(sede, codice)
                           .toUtf8());
         fixture.close();
-        QFile password(sim.filePath(QStringLiteral("sidi.pw")));
-        QVERIFY(password.open(QIODevice::WriteOnly));
-        password.write("Pw.2016\n");
-        password.close();
+        QFile fileDellaPassword(sim.filePath(QStringLiteral("sidi.pw")));
+        QVERIFY(fileDellaPassword.open(QIODevice::WriteOnly));
+        fileDellaPassword.write(password.toUtf8() + "\n");
+        fileDellaPassword.close();
 
         QProcess simulatore;
         simulatore.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/sidisim"),
@@ -258,7 +265,7 @@ private slots:
         QVERIFY(QFile::copy(m_db, copia));
         QStringList opzioni = base(m_dir.filePath(QStringLiteral("prenota")), sede)
                               + QStringList{"--force-booking", "--on-rejected", "continue", "--sidi-user",
-                                            "segreteria", "--sidi-password-file", password.fileName(),
+                                            "segreteria", "--sidi-password-file", fileDellaPassword.fileName(),
                                             "--sidi-config", sim.filePath(QStringLiteral("sidi.ini"))};
         opzioni[opzioni.indexOf(QStringLiteral("--database")) + 1] = copia;
         opzioni[opzioni.indexOf(QStringLiteral("--kind")) + 1] = QString::number(tipo);
@@ -267,9 +274,25 @@ private slots:
         simulatore.waitForFinished();
 
         QVERIFY2(e.codice == uscita, qPrintable(e.err));
+        {
+            QSqlDatabase db = schooldb::openSchoolDatabase(QStringLiteral("prenota"), copia);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT SSCODPRENOTAZIONE FROM TSCOD_CODICETEVO WHERE SSCODMECC = '%1' "
+                                          "AND IANSID = 2").arg(sede)));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), registrato);
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("prenota"));
         if (uscita == 0) {
             const QStringList voci = TZip::Entries(e.out.trimmed());
             QVERIFY(voci.first().startsWith(QStringLiteral("##") + sede + codice + idScuola));
+        } else if (uscita == 1) {
+            QVERIFY2(e.err.contains(QStringLiteral("401")), qPrintable(e.err));
+            QVERIFY(e.out.isEmpty());
+            QVERIFY(fileDiLavoro().isEmpty());
+            return;
         } else {
             QVERIFY(e.err.contains(QStringLiteral("Errore: IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. "
                                                   "PER LA SEDE AVENTE\nCODICE MECCANOGRAFICO ")

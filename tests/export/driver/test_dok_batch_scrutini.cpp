@@ -153,17 +153,32 @@ private slots:
     void rigaDiComandoNonValida_data()
     {
         QTest::addColumn<QStringList>("opzioni");
-        QTest::newRow("sessione con kind 3") << QStringList{"--kind", "3", "--session", "10"};
-        QTest::newRow("sessione non numerica") << QStringList{"--session", "dieci"};
-        QTest::newRow("classi non numeriche") << QStringList{"--classes", "3A"};
-        QTest::newRow("mappa con una riga senza =") << QStringList{"--religion-map", "@malformata"};
-        QTest::newRow("mappa che non esiste") << QStringList{"--religion-map", "/non/esiste.txt"};
+        QTest::addColumn<QString>("motivo"); // what the message must say, when it matters
+        QTest::newRow("sessione con kind 3") << QStringList{"--kind", "3", "--session", "10"} << "";
+        QTest::newRow("sessione non numerica") << QStringList{"--session", "dieci"} << "";
+        QTest::newRow("classi non numeriche") << QStringList{"--classes", "3A"} << "";
+        QTest::newRow("mappa con una riga senza =") << QStringList{"--religion-map", "@malformata"} << "";
+        QTest::newRow("mappa che non esiste") << QStringList{"--religion-map", "/non/esiste.txt"} << "";
+        QTest::newRow("mappa con un voto che la finestra non offre")
+            << QStringList{"--religion-map", "@votoIgnoto"} << "riga 3: voto di religione \"Benissimo\" non previsto";
+        // A type the year-end run would refuse is never stored first.
+        QTest::newRow("tipo elementare con kind 2")
+            << QStringList{"--school-type", "ELEMENTARE"}
+            << "Tipo scuola non valido per questa esportazione: \"ELEMENTARE\" (MEDIA o SUPERIORE)";
+        QTest::newRow("tipo materna con kind 3") << QStringList{"--kind", "3", "--school-type", "materna"}
+                                                 << "\"MATERNA\" (MEDIA o SUPERIORE)";
+        QTest::newRow("mappa con un voto vuoto")
+            << QStringList{"--religion-map", "@votoVuoto"} << "riga 1: voto di religione \"\" non previsto";
     }
     void rigaDiComandoNonValida()
     {
         QFETCH(QStringList, opzioni);
+        QFETCH(QString, motivo);
         const QString malformata = file(QStringLiteral("malformata.txt"), "B - BUONO=Buono\nSOLO UNA CHIAVE\n");
         opzioni.replaceInStrings(QStringLiteral("@malformata"), malformata);
+        opzioni.replaceInStrings(QStringLiteral("@votoIgnoto"),
+                                 file(QStringLiteral("voto-ignoto.txt"), "B - BUONO=buono\n# commento\nO - OTTIMO=Benissimo\n"));
+        opzioni.replaceInStrings(QStringLiteral("@votoVuoto"), file(QStringLiteral("voto-vuoto.txt"), "B - BUONO=\n"));
         QTemporaryDir uscita;
         QStringList argomenti = base(uscita.path());
         if (opzioni.first() == QLatin1String("--kind")) {
@@ -173,6 +188,7 @@ private slots:
         const EsitoDok e = dok(argomenti + opzioni);
         QCOMPARE(e.codice, 64);
         QVERIFY(e.err.contains("Uso: Dok --batch"));
+        QVERIFY2(e.err.contains(motivo), qPrintable(e.err));
     }
 
     // Kind 3: the stored booking code, the twin files in the archive.

@@ -2,10 +2,12 @@
 // site list, the hidden option, the default year and one whole export.
 #include "../../suite/ConnessioneDiProva.h"
 #include "DemoData.h"
+#include "DokSidiLogin.h"
 #include "TDokDomande.h"
 #include "TQxScriptedInteraction.h"
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
+#include "TfmDokLogin.h"
 #include "TfmDokMain.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -82,6 +85,15 @@ class TestDokMain : public QObject
     static QVariantMap tipoMedia(bool ok = true)
     {
         return QVariantMap{{QStringLiteral("Ok"), ok}, {QStringLiteral("Tipo"), QStringLiteral("MEDIA")}};
+    }
+
+    // The booking code stored for the site in the demo's school year 2016/2017.
+    static QString codiceRegistrato(TQxSQLConnection &conn)
+    {
+        QSqlQuery q(conn.Connection());
+        q.prepare(QStringLiteral("SELECT SSCODPRENOTAZIONE FROM TSCOD_CODICETEVO WHERE SSCODMECC = 'XXIC00000X' AND "
+                                 "IANSID = 2"));
+        return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<nessuna riga>");
     }
 
     static QStringList voci(const QListWidget *l)
@@ -238,6 +250,42 @@ private slots:
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
         const QStringList archivi = QDir(uscita.path()).entryList({QStringLiteral("NUOVOAVVIOSCUOLA_XXIC00000X_*.zip")});
         QCOMPARE(archivi.size(), 1);
+    }
+
+    // A forced booking request cancelled at the real SIDI login: the site's
+    // files are skipped and the stored code stays for the next export.
+    void cancelledForcedBookingKeepsTheStoredCode()
+    {
+        QTemporaryDir uscita;
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        QVERIFY(mostra(w));
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
+        QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
+        w.chkForzcodPren->setChecked(true);
+
+        bool finestra = false;
+        io.AnswerWith(QString::fromLatin1(DokSidiLogin::kQuestion), [&](const QVariantMap &d) {
+            QTimer::singleShot(0, [&] {
+                auto *login = qobject_cast<TfmDokLogin *>(QApplication::activeModalWidget());
+                finestra = login != nullptr;
+                if (login)
+                    QTest::mouseClick(login->buCancel, Qt::LeftButton);
+            });
+            return TfmDokLogin::Ask(&w, d);
+        });
+        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoMedia());
+        rispondiDopoIlTipo(io, uscita.path());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+
+        QVERIFY(finestra);
+        QVERIFY2(io.Messages().join(QLatin1Char('\n')).contains(
+                     QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
+                                    "CODICE MECCANOGRAFICO XXIC00000X.")),
+                 qPrintable(io.Messages().join(QLatin1Char('\n'))));
+        QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
+        QVERIFY(QDir(uscita.path()).isEmpty());
     }
 
     // The bar: busy while the run waits (SIDI, the checks, the operator), then

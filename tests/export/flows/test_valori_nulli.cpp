@@ -1,6 +1,8 @@
 // Every place where a flow, a check or a writer reads a column that the school
 // database may leave null, one row each: a null integer must not read as "0"
 // (nor a "0" as missing), and an "as integer" column must read null as 0.
+// A mandatory value that the record writer would write as nothing but blanks
+// (blanks, "|") is missing like a null one.
 // Each row runs the flow on a fixture made to hold the null and looks at the
 // record and the messages the null gives.
 
@@ -151,6 +153,31 @@ void TestValoriNulli::letture_data()
     QTest::newRow("avvio: SIDI site code (an integer) null, check 3 fires")
         << 0 << "UPDATE TSEDINF_SEDEINFO SET ISEDINFCODSEDESIDI = NULL" << "cdsCurriculum" << "IDAlunno"
         << "ABCDE1" << "IDSede" << "" << "non ha associata la sede SIDI, eseguire un CONFRONTA DATI SIDI" << 0;
+
+    // Values of blanks, or that the writer empties, are missing values.
+    QTest::newRow("avvio: tax code of three blanks is missing")
+        << 0 << "UPDATE TANA_ANAGRAFICHE SET SANACODFISCALE = '   ' WHERE IANAID = 1" << "cdsAlunni" << "IDAlunno"
+        << "ABCDE1" << "CodFiscAlunno" << "   " << "CodFiscAlunno" << 0;
+    QTest::newRow("avvio: first name \"|||\" is missing")
+        << 0 << "UPDATE TANA_ANAGRAFICHE SET SANANOME = '|||' WHERE IANAID = 1" << "cdsAlunni" << "IDAlunno"
+        << "ABCDE1" << "Nome" << "|||" << "Nome" << 0;
+    QTest::newRow("avvio: surname of a blank and a tab is missing")
+        << 0 << "UPDATE TANA_ANAGRAFICHE SET SANACOGNOME = ' ' || ASCII_CHAR(9) WHERE IANAID = 1" << "cdsAlunni"
+        << "IDAlunno" << "ABCDE1" << "Cognome" << " \t" << "Cognome" << 0;
+    QTest::newRow("avvio: CAP \"|\" is missing")
+        << 0 << "UPDATE TCAP SET SCAPVALUE = '|'" << "cdsAlunni" << "IDAlunno" << "ABCDE1" << "CodCap" << "|"
+        << "Cap indirizzo di residenza mancante" << 0;
+    QTest::newRow("infanzia: first name of blanks is missing")
+        << 1 << "UPDATE TANA_ANAGRAFICHE SET SANANOME = '  ' WHERE IANAID = 1" << "cdsAluInf" << "IDAlunno"
+        << "ABCDE1" << "Nome" << "  " << "Nome" << 0;
+    QTest::newRow("scrutini: SIDI subject code \"|\" is missing")
+        << 2
+        << "UPDATE TDOKMAT_MATERIE SET SDOKMATCODSIDI = '|' WHERE IDOKMATID = 1; "
+           "UPDATE TDOKQODS_DOKQODISC SET SDOKQODSCODDISCIMINISTERIALE = '|' WHERE SDOKQODSCODDISCIMINISTERIALE = 'A001'"
+        << "cdsScrutiniAnalitici" << "Cod_MAT_SIDI" << "|" << "Cod_MAT_SIDI" << "|"
+        << "  - CODICE MATERIA SIDI: Associare una materia SIDI alla materia: ITALIANO del piano di studio: LICEO "
+           "SCIENTIFICO\n  - VOTO: Materia non prevista nel quadro orario : ITALIANO cod. min. |"
+        << 1;
 }
 
 void TestValoriNulli::letture()
@@ -187,6 +214,7 @@ void TestValoriNulli::letture()
         TDokFlussiInfanzia::EseguiInfanzia(ctx, 5, QStringLiteral("XXAA00000X"), kAnno, QStringLiteral("ABCDE"));
         t = tabella == QLatin1String("cdsCurrInf")  ? &anagrafe.cdsCurrInf
             : tabella == QLatin1String("cdsSezInf") ? &anagrafe.cdsSezInf
+            : tabella == QLatin1String("cdsAluInf") ? &anagrafe.cdsAluInf
                                                     : &anagrafe.cdsAnnoScolastico;
         break;
     case 2: {

@@ -63,6 +63,15 @@ private slots:
         QTest::newRow("giorno 00") << "RSSMRA85T00A562S" << Esito::Forma;
         QTest::newRow("cifra di controllo") << "RSSMRA85T10A5621" << Esito::Forma;
         QTest::newRow("spazio") << "RSSMRA85T10 562S" << Esito::Forma;
+        // Days a calendar has, whatever the check letter says.
+        QTest::newRow("29 febbraio, anno bisestile") << "RSSMRA08B29A562K" << Esito::Valido;
+        QTest::newRow("29 febbraio di donna, anno bisestile") << "BNCGLI08B69H501O" << Esito::Valido;
+        QTest::newRow("30 aprile") << "RSSMRA09D30A562Z" << Esito::Valido;
+        QTest::newRow("29 febbraio, anno non bisestile") << "RSSMRA09B29A562L" << Esito::Forma;
+        QTest::newRow("29 febbraio di donna, anno non bisestile") << "BNCGLI09B69H501P" << Esito::Forma;
+        QTest::newRow("30 febbraio") << "RSSMRA09B30A562S" << Esito::Forma;
+        QTest::newRow("31 aprile") << "RSSMRA09D31A562Y" << Esito::Forma;
+        QTest::newRow("11 cifre") << "01234567890" << Esito::Forma;
     }
     void taxCode()
     {
@@ -151,6 +160,35 @@ private slots:
         QCOMPARE(a.at(2).Classe, QStringLiteral("1A"));
         QVERIFY2(a.at(1).Messaggio.contains(QStringLiteral("GIALLI SARA (classe 1A)")), qPrintable(a.at(1).Messaggio));
         QVERIFY2(a.at(3).Messaggio.contains(QStringLiteral("(anno, mese, giorno)")), qPrintable(a.at(3).Messaggio));
+    }
+
+    // A date no calendar has is the code's shape, not a disagreement with the
+    // pupil's data; 11 digits are said to be a number, not a person's code.
+    void shapeWarnings_data()
+    {
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("30 febbraio") << "RSSMRA09B30A562S"
+                                     << "Codice fiscale non valido: lettere e cifre fuori posto (RSSMRA09B30A562S)";
+        QTest::newRow("29 febbraio 2009") << "RSSMRA09B29A562L"
+                                          << "Codice fiscale non valido: lettere e cifre fuori posto (RSSMRA09B29A562L)";
+        QTest::newRow("31 aprile") << "RSSMRA09D31A562Y"
+                                   << "Codice fiscale non valido: lettere e cifre fuori posto (RSSMRA09D31A562Y)";
+        QTest::newRow("11 cifre") << "01234567890"
+                                  << "Codice fiscale non valido: 01234567890 è un numero di 11 cifre, non il codice di "
+                                     "16 caratteri di una persona";
+        QTest::newRow("10 cifre") << "0123456789"
+                                  << "Codice fiscale non valido: lettere e cifre fuori posto (0123456789)";
+    }
+    void shapeWarnings()
+    {
+        QFETCH(QString, codice);
+        QFETCH(QString, messaggio);
+        // Born on 1 March 2009: the code's date is wrong, not the pupil's.
+        const QList<TDokAvviso> a =
+            TDokVerifica::CalcolaAvvisi({alunno("ROSSI MARIO", codice, QDate(2009, 3, 1), "M", 2)}, 2016, "EE");
+        QCOMPARE(codici(a), QStringList{"ROSSI MARIO CF_FORMA"});
+        QCOMPARE(a.first().Messaggio, messaggio);
     }
 };
 
