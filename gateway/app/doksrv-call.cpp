@@ -14,6 +14,8 @@
 #include "DokWS.h"
 #include "DokWSErrore.h"
 
+#include <FileFidati.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -187,6 +189,7 @@ int main(int argc, char *argv[])
         return 64;
     }
     try {
+        sidi::AvvisaSeNonFidato(c.filePassword); // named by the operator: a warning only
         const QString password = primaRiga(leggi(c.filePassword, "il file della password"));
         const QByteArray input = c.azione == QLatin1String("esegui") ? leggi(c.input, "il pacchetto") : QByteArray();
 
