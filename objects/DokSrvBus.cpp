@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace DokSrvBus {
@@ -59,6 +60,15 @@ QString Privata(const QString &Base, const QString &Nome, QString &Motivo)
     return cartella;
 }
 
+// The fresh folder, as bytes for the exit, which removes it when empty.
+char *g_propria = nullptr;
+
+void TogliPropria()
+{
+    if (g_propria)
+        ::rmdir(g_propria);
+}
+
 } // namespace
 
 QString CartellaSocket()
@@ -81,15 +91,20 @@ QString CartellaSocket()
     // A home folder too deep for a socket's path: a fresh folder of this
     // process in the temporary folder, whose name nobody can take first.
     static QString propria;
-    if (propria.isEmpty()) {
+    if (propria.isEmpty() || !sidi::MotivoNonFidato(propria).isEmpty()) {
+        propria.clear();
         QByteArray modello = QFile::encodeName(QDir(QDir::tempPath()).filePath(nome + QStringLiteral("-XXXXXX")));
-        if (modello.size() <= kMaxCartella && ::mkdtemp(modello.data()))
-            propria = QFile::decodeName(modello);
+        if (modello.size() > kMaxCartella || !::mkdtemp(modello.data()))
+            throw DokWSErrore(QStringLiteral("Nessuna cartella privata per i socket del server: %1impossibile "
+                                             "crearne una in %2")
+                                  .arg(motivi, QDir::tempPath()));
+        propria = QFile::decodeName(modello);
+        if (!g_propria)
+            std::atexit(TogliPropria);
+        std::free(g_propria);
+        g_propria = ::strdup(modello.constData());
     }
-    if (!propria.isEmpty() && sidi::MotivoNonFidato(propria).isEmpty())
-        return propria;
-    throw DokWSErrore(QStringLiteral("Nessuna cartella privata per i socket del server: %1")
-                          .arg(motivi + sidi::MotivoNonFidato(QDir::tempPath())));
+    return propria;
 }
 
 QString NuovoIndirizzo()
