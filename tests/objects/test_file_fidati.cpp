@@ -66,6 +66,9 @@ class TestFileFidati : public QObject
             env.insert(QStringLiteral("SIDILINK_CLASSES"), registro);
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
             env.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.filePath(QStringLiteral("vuota")));
+            QFile p(password());
+            p.open(QIODevice::WriteOnly);
+            p.write("Pw.2016\n");
         }
 
         // A system registry in Cartella naming the plugin, and only that.
@@ -75,6 +78,8 @@ class TestFileFidati : public QObject
             env.insert(QStringLiteral("XDG_CONFIG_DIRS"), cartella);
             scriviRegistro(QDir(cartella).filePath(QStringLiteral("SidiLink/classes.ini")), plugin);
         }
+
+        QString password() const { return dir.filePath(QStringLiteral("pw.txt")); }
 
         int esegui(const QString &programma, const QStringList &argomenti, QString &err)
         {
@@ -99,15 +104,10 @@ class TestFileFidati : public QObject
             f.open(QIODevice::WriteOnly);
             f.write("[SIDI]\nProduzione=https://127.0.0.1:9\n");
             f.close();
-            const QString pw = dir.filePath(QStringLiteral("pw.txt"));
-            QFile p(pw);
-            p.open(QIODevice::WriteOnly);
-            p.write("Pw.2016\n");
-            p.close();
             return esegui(QStringLiteral(DOKESTRAI_PROGRAM),
                           {QStringLiteral("--code"), QStringLiteral("XXIC00000X"), QStringLiteral("--year"),
                            QStringLiteral("2016"), QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
-                           QStringLiteral("--sidi-password-file"), pw, QStringLiteral("--sidi-config"), ini,
+                           QStringLiteral("--sidi-password-file"), password(), QStringLiteral("--sidi-config"), ini,
                            QStringLiteral("--output"), dir.filePath(QStringLiteral("alunni.json"))},
                           err);
         }
@@ -212,6 +212,20 @@ private slots:
         QVERIFY2(QFile::exists(t.marca) == caricato, qPrintable(err));
         if (!caricato)
             QVERIFY2(err.contains(nominato), qPrintable(err));
+    }
+
+    // The operator named the password file: a warning, and the run goes on.
+    void fileDellaPassword()
+    {
+        Prova t;
+        QVERIFY(t.dir.isValid());
+        QVERIFY(modo(t.password(), 0666));
+        // The package's plugin, which reads the password at the SIDI login.
+        t.env.remove(QStringLiteral("SIDILINK_CLASSES"));
+        QString err;
+        t.dokestrai(err);
+        QVERIFY2(err.contains(QStringLiteral("Avviso: altri utenti potrebbero aver scritto ") + t.password()),
+                 qPrintable(err));
     }
 
     // objreg writes the path that is loaded, and refuses a plugin another user
