@@ -135,6 +135,9 @@ bool FileFidato(const QString &Percorso)
 
 bool AvvisaSeNonFidato(const QString &Percorso)
 {
+    // A missing file is reported by whoever reads it.
+    if (!QFileInfo::exists(Percorso))
+        return true;
     const QString motivo = MotivoNonFidato(Percorso);
     if (motivo.isEmpty())
         return true;

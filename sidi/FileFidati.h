@@ -25,7 +25,8 @@ QString MotivoNonFidatoFinoA(const QString &Percorso);
 bool FileFidato(const QString &Percorso);
 
 // For a file the operator named: says on stderr when it is not trusted, but
-// the file is still used. False when the warning was given.
+// the file is still used. False when the warning was given; a missing file
+// gets none (its reader reports it).
 bool AvvisaSeNonFidato(const QString &Percorso);
 
 // The warning FileFidato writes.

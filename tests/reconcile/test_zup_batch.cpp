@@ -40,12 +40,19 @@ class TestZupBatch : public QObject
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
-                QStringList{QStringLiteral("--batch"), QStringLiteral("--database"), db, QStringLiteral("--user"),
-                            QStringLiteral("SYSDBA"), QStringLiteral("--year"), QStringLiteral("2016/2017"),
-                            QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
-                            QStringLiteral("--sidi-password-file"), m_password, QStringLiteral("--sidi-config"),
-                            m_env.config, QStringLiteral("--main-dir"), m_env.dir.filePath(QStringLiteral("main"))}
+                opzioni(db)
+                    + QStringList{QStringLiteral("--sidi-config"), m_env.config, QStringLiteral("--main-dir"),
+                                  m_env.dir.filePath(QStringLiteral("main"))}
                     + altri);
+    }
+
+    // The options of every run.
+    QStringList opzioni(const QString &db) const
+    {
+        return {QStringLiteral("--batch"),   QStringLiteral("--database"),  db,
+                QStringLiteral("--user"),    QStringLiteral("SYSDBA"),      QStringLiteral("--year"),
+                QStringLiteral("2016/2017"), QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
+                QStringLiteral("--sidi-password-file"), m_password};
     }
 
     Esito zup(const QString &db, const QStringList &altri)
@@ -152,12 +159,7 @@ class TestZupBatch : public QObject
         env.insert(QStringLiteral("XDG_DATA_HOME"), datiUtente);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
-                QStringList{QStringLiteral("--batch"), QStringLiteral("--database"), db, QStringLiteral("--user"),
-                            QStringLiteral("SYSDBA"), QStringLiteral("--year"), QStringLiteral("2016/2017"),
-                            QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
-                            QStringLiteral("--sidi-password-file"), m_password, QStringLiteral("--site"),
-                            QStringLiteral("XXIC00000X")}
-                    + altri);
+                opzioni(db) + QStringList{QStringLiteral("--site"), QStringLiteral("XXIC00000X")} + altri);
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(20);
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
