@@ -1,6 +1,7 @@
 #include "SidiConfig.h"
 
 #include "CartellaPrivata.h"
+#include "FileFidati.h"
 
 #include "SoapError.h"
 
@@ -122,14 +123,20 @@ QString SidiConfig::findFile(const QString &explicitFile, const QString &suiteMa
         }
         return path;
     };
-    if (!explicitFile.isEmpty())
-        return mustExist(explicitFile, QStringLiteral("--sidi-config"));
+    // A file the operator named is used with a warning when others could have
+    // written it; the main directory's own is skipped then.
+    if (!explicitFile.isEmpty()) {
+        AvvisaSeNonFidato(mustExist(explicitFile, QStringLiteral("--sidi-config")));
+        return explicitFile;
+    }
     const QString fromEnv = qEnvironmentVariable(kEnvironmentVariable);
-    if (!fromEnv.isEmpty())
-        return mustExist(fromEnv, QString::fromLatin1(kEnvironmentVariable));
+    if (!fromEnv.isEmpty()) {
+        AvvisaSeNonFidato(mustExist(fromEnv, QString::fromLatin1(kEnvironmentVariable)));
+        return fromEnv;
+    }
     if (!suiteMainDir.isEmpty()) {
         const QString inMain = QDir(suiteMainDir).filePath(QStringLiteral("etc/sidi.ini"));
-        if (QFileInfo(inMain).isFile())
+        if (QFileInfo(inMain).isFile() && FileFidato(inMain))
             return inMain;
     }
     return QString();
@@ -197,6 +204,15 @@ QList<QSslCertificate> SidiConfig::caCertificates() const
 {
     if (m_caFile.isEmpty())
         return {};
+    // A certificate another user could replace would let that user's server
+    // pass for SIDI.
+    if (QFileInfo::exists(m_caFile)) {
+        if (const QString motivo = MotivoNonFidato(m_caFile); !motivo.isEmpty())
+            throw SoapError(SoapError::Kind::Configuration,
+                            QStringLiteral("Il file dei certificati CA %1 non si usa perché altri utenti potrebbero "
+                                           "averlo scritto: %2")
+                                .arg(QDir::toNativeSeparators(m_caFile), motivo));
+    }
     QFile f(m_caFile);
     if (!f.open(QIODevice::ReadOnly)) {
         throw SoapError(SoapError::Kind::Configuration,

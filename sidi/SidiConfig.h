@@ -40,7 +40,9 @@ public:
     // The file to use: the explicit one, else $DOK_SIDI_INI, else
     // etc/sidi.ini under the suite's main directory when it exists; empty for
     // the built-in defaults. An explicit or environment file that does not
-    // exist is an error (SoapError, Configuration).
+    // exist is an error (SoapError, Configuration); one that another user
+    // could have written is used with a warning on stderr, the main
+    // directory's is then skipped with a warning.
     static QString findFile(const QString &explicitFile, const QString &suiteMainDir);
     static SidiConfig load(const QString &explicitFile, const QString &suiteMainDir);
     // The value of "--sidi-config FILE" or "--sidi-config=FILE" in a command
@@ -72,7 +74,8 @@ public:
     QString serviceAddress(const QString &portName) const;
 
     // The certificates of CaFile (none when unset); throws SoapError
-    // (Configuration) when the file cannot be read or holds none.
+    // (Configuration) when the file cannot be read, holds none or could have
+    // been written by another user.
     QList<QSslCertificate> caCertificates() const;
 
     // Writes the file in the layout above.

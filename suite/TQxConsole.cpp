@@ -2,6 +2,8 @@
 
 #include "TQxArresto.h"
 
+#include <FileFidati.h>
+
 #include <QFile>
 
 #include <cerrno>
@@ -73,6 +75,8 @@ namespace TQxSecrets {
 
 QString ReadFirstLine(const QString &path)
 {
+    // The operator named the file: a warning only.
+    sidi::AvvisaSeNonFidato(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Impossibile leggere il file della password %1: %2")

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <CartelleXdg.h>
+#include <FileFidati.h>
 
 #include <cstdio>
 
@@ -28,6 +30,8 @@ bool copia(const QDir &da, const QDir &a, bool radice)
         da.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo &v : voci) {
         if (radice && v.fileName() == kNonCopiare)
+            continue;
+        if (!sidi::FileFidato(v.absoluteFilePath()))
             continue;
         const QString destinazione = a.filePath(v.fileName());
         if (v.isDir()) {
@@ -50,12 +54,11 @@ QString Modello()
     QStringList candidati;
     if (QCoreApplication::instance())
         candidati << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/sidilink"));
-    // The first data location is the user's own; the template is the system's.
-    const QStringList dati = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (qsizetype i = 1; i < dati.size(); ++i)
-        candidati << QDir(dati[i]).filePath(QStringLiteral("sidilink"));
+    for (const QString &dati : sidi::CartelleXdg::DatiSistema())
+        candidati << QDir(dati).filePath(QStringLiteral("sidilink"));
+    // What the template holds becomes the user's own configuration.
     for (const QString &c : candidati)
-        if (QFileInfo(QDir(c).filePath(QStringLiteral("etc"))).isDir())
+        if (QFileInfo(QDir(c).filePath(QStringLiteral("etc"))).isDir() && sidi::FileFidato(QDir(c).filePath(QStringLiteral("etc"))))
             return QDir::cleanPath(c);
     return QString();
 }
@@ -66,7 +69,9 @@ bool Crea(const QString &folder, const QString &modello)
     if (modello.isEmpty() || cartella.exists() || cartella.isSymLink() || !QFileInfo(modello).isDir())
         return false;
     const QString genitore = cartella.absolutePath();
-    if (!sidi::CreaCartella(genitore))
+    // Never made through a link or in a folder another user could write.
+    if (!sidi::MotivoNonFidatoFinoA(genitore).isEmpty() || !sidi::CreaCartella(genitore)
+        || !sidi::MotivoNonFidato(genitore).isEmpty())
         return false;
     QTemporaryDir nuova(QDir(genitore).filePath(cartella.fileName() + QStringLiteral(".nuova-XXXXXX")));
     if (!nuova.isValid() || !QFile::setPermissions(nuova.path(), kCartella)

@@ -9,7 +9,9 @@
 //   2. the environment variable SIDILINK_MAIN_DIR, else
 //   3. "SidiLink" under the user's data folder.
 // A main directory that does not exist is made from the installed template on
-// first use (TQxMainDir).
+// first use (TQxMainDir). GetMainDir throws std::runtime_error (Italian text)
+// when the main directory, its etc/ folder or a folder above them could be
+// written by another user: the program says so and stops.
 class TQxParam
 {
 public:

@@ -10,6 +10,8 @@
 #include "TQxInteraction.h"
 #include "TQxParam.h"
 
+#include <FileFidati.h>
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSettings>
@@ -39,7 +41,8 @@ QString TQxSQLConnection::DefaultIniFile()
 
 void TQxSQLConnection::LoadSettings(const QString &iniFile)
 {
-    if (!QFileInfo::exists(iniFile))
+    // Another user's file could point the programs at a database of theirs.
+    if (!QFileInfo::exists(iniFile) || !sidi::FileFidato(iniFile))
         return;
     QSettings ini(iniFile, QSettings::IniFormat);
     Database = ini.value(QStringLiteral("Database/Database"), Database).toString();

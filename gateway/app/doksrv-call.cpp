@@ -15,6 +15,7 @@
 #include "DokWSErrore.h"
 
 #include <CartellaPrivata.h>
+#include <FileFidati.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +204,7 @@ int main(int argc, char *argv[])
         return 64;
     }
     try {
+        sidi::AvvisaSeNonFidato(c.filePassword); // named by the operator: a warning only
         const QString password = primaRiga(leggi(c.filePassword, "il file della password"));
         const QByteArray input = c.azione == QLatin1String("esegui") ? leggi(c.input, "il pacchetto") : QByteArray();
 

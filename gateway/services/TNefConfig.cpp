@@ -1,5 +1,7 @@
 #include "TNefConfig.h"
 
+#include <FileFidati.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,15 +39,30 @@ TNefConfig &TNefConfig::Config()
     return *istanza();
 }
 
-bool TNefConfig::AmbienteTest()
+bool TNefConfig::Rileggi()
 {
     sync();
+    const QString file = fileName();
+    if (!QFileInfo::exists(file) || sidi::MotivoNonFidato(file).isEmpty())
+        return true;
+    // Said once; the defaults stand for every look-up.
+    if (!m_avvisato)
+        sidi::FileFidato(file);
+    m_avvisato = true;
+    return false;
+}
+
+bool TNefConfig::AmbienteTest()
+{
+    if (!Rileggi())
+        return false;
     return value(QStringLiteral("AMBIENTE/TipoConnessione")).toString() == QLatin1String("http");
 }
 
 int TNefConfig::TimeOutRx(const QString &MethodName, int Def)
 {
-    sync();
+    if (!Rileggi())
+        return Def;
     bool ok = false;
     const int secondi = value(QStringLiteral("INTERNET/") + MethodName + QStringLiteral("_RX"))
                             .toString()
@@ -59,9 +76,8 @@ int TNefConfig::TimeOutRx(const QString &MethodName, int Def)
 
 int TNefConfig::LogBufferLen()
 {
-    sync();
     bool ok = false;
-    const int n = value(QStringLiteral("Misc/LogBufferLen")).toString().trimmed().toInt(&ok);
+    const int n = Rileggi() ? value(QStringLiteral("Misc/LogBufferLen")).toString().trimmed().toInt(&ok) : 0;
     return ok && n >= 0 ? n : 10;
 }
 
@@ -69,9 +85,9 @@ void TNefConfig::OpenProxyData()
 {
     if (FProxyData)
         return;
-    sync();
     auto dati = std::make_unique<TNefProxyConfig>();
-    dati->read(*this);
+    if (Rileggi())
+        dati->read(*this);
     FProxyData = std::move(dati);
 }
 

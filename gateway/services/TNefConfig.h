@@ -39,6 +39,12 @@ public:
     QString ProxyPassword();
     void setProxyPassword(const QString &value);
 
+    // Reads the file again; false when another user could have written it
+    // (said once on stderr): then none of its values is used, the defaults
+    // stand. Every look-up goes through it, wherever the file lives.
+    bool Rileggi();
+
 private:
     std::unique_ptr<TNefProxyConfig> FProxyData;
+    bool m_avvisato = false;
 };

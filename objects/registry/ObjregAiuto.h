@@ -12,6 +12,12 @@ cerca nel registro di sistema (/etc/xdg/SidiLink/classes.ini, installato con
 il pacchetto) e poi tra le librerie accanto ai programmi
 (/usr/lib/sidilink/plugins); registrarla serve solo a usarne un'altra.
 
+La libreria si registra con il suo percorso assoluto, link risolti. Una
+libreria o un registro che altri utenti potrebbero aver scritto (il file o
+una cartella sopra di esso non è dell'utente o di root, o altri possono
+scriverlo) non si usa: la registrazione è rifiutata, e la libreria non
+viene caricata nemmeno se sostituita dopo la registrazione.
+
 Comandi:
   register LIBRERIA       registra la classe della libreria
   unregister LIBRERIA     toglie la classe della libreria (anche se il file

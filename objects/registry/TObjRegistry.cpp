@@ -2,6 +2,9 @@
 
 #include "IObjClassFactory.h"
 
+#include <CartelleXdg.h>
+#include <FileFidati.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +12,6 @@
 #include <QPluginLoader>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -34,15 +36,15 @@ TObjRegistry::TObjRegistry(const QString &file) : m_file(file), m_onlyFile(!file
     if (m_file.isEmpty())
         m_file = qEnvironmentVariable(kEnvironmentVariable);
     if (m_file.isEmpty())
-        m_file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                     .filePath(QStringLiteral("SidiLink/classes.ini"));
+        m_file = QDir(sidi::CartelleXdg::ConfigUtente()).filePath(QStringLiteral("SidiLink/classes.ini"));
 }
 
 QString TObjRegistry::ClassIdOf(const QString &pluginFile)
 {
     if (!QFileInfo(pluginFile).isFile())
         fail(QStringLiteral("Libreria non trovata: %1").arg(QDir::toNativeSeparators(pluginFile)));
-    QPluginLoader loader(pluginFile);
+    // A relative name would be looked for in the library paths, not here.
+    QPluginLoader loader(QFileInfo(pluginFile).absoluteFilePath());
     const QJsonObject meta = loader.metaData();
     const QString id = normalised(meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("ClassId")).toString());
     static const QRegularExpression guid(
@@ -56,10 +58,17 @@ QString TObjRegistry::ClassIdOf(const QString &pluginFile)
 
 QString TObjRegistry::Register(const QString &pluginFile)
 {
+    // The path that is loaded later, whatever link or folder it was named by;
+    // it is checked again at every load.
+    const QString percorso = QFileInfo(pluginFile).canonicalFilePath();
+    if (QFileInfo(pluginFile).isFile())
+        if (const QString motivo = sidi::MotivoNonFidato(pluginFile); !motivo.isEmpty())
+            fail(QStringLiteral("La libreria %1 non si registra perché altri utenti potrebbero averla scritta: %2")
+                     .arg(QDir::toNativeSeparators(pluginFile), motivo));
     const QString id = ClassIdOf(pluginFile);
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     QSettings ini(m_file, QSettings::IniFormat);
-    ini.setValue(kSection + id, QFileInfo(pluginFile).absoluteFilePath());
+    ini.setValue(kSection + id, percorso);
     ini.sync();
     if (ini.status() != QSettings::NoError)
         fail(QStringLiteral("Impossibile scrivere il registro delle classi %1").arg(QDir::toNativeSeparators(m_file)));
@@ -91,17 +100,18 @@ QString TObjRegistry::Unregister(const QString &pluginFile)
 
 QString TObjRegistry::PluginFile(const QString &classId) const
 {
+    // Another user's registry could name any code to run as this user.
+    if (!QFileInfo::exists(m_file) || !sidi::FileFidato(m_file))
+        return QString();
     const QSettings ini(m_file, QSettings::IniFormat);
     return ini.value(kSection + normalised(classId)).toString();
 }
 
 QStringList TObjRegistry::SystemRegistries()
 {
-    // The first location is the user's own folder; the rest are the system's.
     QStringList files;
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
-    for (qsizetype i = 1; i < folders.size(); ++i)
-        files << QDir(folders[i]).filePath(QStringLiteral("SidiLink/classes.ini"));
+    for (const QString &folder : sidi::CartelleXdg::ConfigSistema())
+        files << QDir(folder).filePath(QStringLiteral("SidiLink/classes.ini"));
     return files;
 }
 
@@ -118,10 +128,11 @@ QString TObjRegistry::FindPlugin(const QString &classId) const
     if (!own.isEmpty() || m_onlyFile)
         return own;
     // An entry of a system registry whose file is gone (a package removed
-    // without purge, a registry copied from elsewhere) is passed over.
+    // without purge, a registry copied from elsewhere) or could have been
+    // written by another user is passed over.
     for (const QString &system : SystemRegistries()) {
         const QString file = TObjRegistry(system).PluginFile(classId);
-        if (!file.isEmpty() && QFileInfo(file).isFile())
+        if (!file.isEmpty() && QFileInfo(file).isFile() && sidi::FileFidato(file))
             return file;
     }
     if (!QCoreApplication::instance())
@@ -129,6 +140,8 @@ QString TObjRegistry::FindPlugin(const QString &classId) const
     for (const QString &folder : PluginFolders()) {
         const QFileInfoList plugins = QDir(folder).entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
         for (const QFileInfo &plugin : plugins) {
+            if (!sidi::FileFidato(plugin.absoluteFilePath()))
+                continue;
             try {
                 if (ClassIdOf(plugin.absoluteFilePath()) == normalised(classId))
                     return plugin.absoluteFilePath();
@@ -145,6 +158,12 @@ std::unique_ptr<QObject> TObjRegistry::CreateInstance(const QString &classId) co
     const QString file = FindPlugin(classId);
     if (file.isEmpty())
         fail(QStringLiteral("Classe non registrata: %1 (registrare la libreria con \"objreg register\")").arg(classId));
+    // Checked at every load: a file replaced since its registration by
+    // someone who could write it is not run.
+    if (const QString motivo = sidi::MotivoNonFidato(file); !motivo.isEmpty())
+        fail(QStringLiteral("La libreria %1 della classe %2 non viene caricata perché altri utenti potrebbero "
+                            "averla scritta: %3")
+                 .arg(QDir::toNativeSeparators(file), classId, motivo));
     QPluginLoader loader(file);
     QObject *root = loader.instance();
     if (!root)

@@ -23,6 +23,11 @@
 //     tree, ../lib of the build tree.
 // A file given to the calls is the only one read: the caller chose it.
 //
+// A registry or a plugin that another user could have written (see
+// FileFidati.h) is never read nor loaded: a registry is skipped with a
+// warning on stderr, a plugin is refused at registration and at every load.
+// A plugin is registered by its absolute canonical path.
+//
 // Errors throw std::runtime_error with an Italian text.
 class TObjRegistry
 {

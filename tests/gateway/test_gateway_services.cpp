@@ -93,6 +93,7 @@ void TestGatewayServices::scriviIni(const QString &testo)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(testo.toUtf8());
     f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     TNefConfig::Config().CloseProxyData();
     TNefConfig::Config().sync();
 }
@@ -211,17 +212,23 @@ void TestGatewayServices::testEnvironment()
 void TestGatewayServices::receiveTimeout_data()
 {
     QTest::addColumn<QString>("ini");
+    QTest::addColumn<bool>("diTutti"); // the file can be written by every user
     QTest::addColumn<int>("ms");
-    QTest::newRow("configurato") << "[INTERNET]\nleggiModalitaOperativaScuola_RX=30\n" << 30000;
-    QTest::newRow("altro metodo") << "[INTERNET]\nricercaAlunno_RX=30\n" << 120000;
-    QTest::newRow("non un numero") << "[INTERNET]\nleggiModalitaOperativaScuola_RX=trenta\n" << 120000;
+    QTest::newRow("configurato") << "[INTERNET]\nleggiModalitaOperativaScuola_RX=30\n" << false << 30000;
+    QTest::newRow("altro metodo") << "[INTERNET]\nricercaAlunno_RX=30\n" << false << 120000;
+    QTest::newRow("non un numero") << "[INTERNET]\nleggiModalitaOperativaScuola_RX=trenta\n" << false << 120000;
+    // Another user's settings are not taken for the user's own.
+    QTest::newRow("file scrivibile da tutti") << "[INTERNET]\nleggiModalitaOperativaScuola_RX=30\n" << true << 120000;
 }
 
 void TestGatewayServices::receiveTimeout()
 {
     QFETCH(QString, ini);
+    QFETCH(bool, diTutti);
     QFETCH(int, ms);
     scriviIni(ini);
+    if (diTutti)
+        QVERIFY(QFile::setPermissions(m_ini, QFileDevice::Permissions::fromInt(0x6666)));
     QCOMPARE(TNefConfig::Config().TimeOutRx(QStringLiteral("leggiModalitaOperativaScuola"), 120000), ms);
     TNefLog log;
     log.ScriviStart(QStringLiteral("YbAppDokSrv.log"));

@@ -8,9 +8,11 @@
 #include <DokWSErrore.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFileInfo>
 
 #include <csignal>
+#include <unistd.h>
 
 
 namespace {
@@ -48,6 +50,8 @@ private slots:
     void creationFailures_data();
     void creationFailures();
     void privateSocketFolder();
+    void socketFolderWithoutRuntime_data();
+    void socketFolderWithoutRuntime();
     void serverEndsWithItsObject();
     void serverEndsWhenTheClientIsKilled();
     void handStartedServerStopsOnSignal();
@@ -107,6 +111,84 @@ void TestDokWS::privateSocketFolder()
     QCOMPARE(oggetto.Utente(), QStringLiteral("mario"));
     // Once it has answered its client nobody else can reach the object.
     QVERIFY(!QFileInfo::exists(oggetto.indirizzo().mid(10).section(QLatin1Char(','), 0, 0)));
+}
+
+// Without a session's runtime folder the sockets go where no other user can
+// make the folder first: the shared temporary folder is not used for them.
+void TestDokWS::socketFolderWithoutRuntime_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("serveRoot");
+    QTest::addColumn<QString>("cartella"); // under the test's folder; "*" a fresh one in the temporary folder
+    QTest::newRow("doksrv-<uid> fatta prima da un altro utente") << "altrui" << true << "cache/sidilink/doksrv-%1";
+    QTest::newRow("XDG_RUNTIME_DIR relativo") << "relativo" << false << "cache/sidilink/doksrv-%1";
+    QTest::newRow("cache attraverso un link a una cartella d'altri") << "link" << true << "*";
+    QTest::newRow("cache troppo profonda per un socket") << "lunga" << false << "*";
+}
+
+void TestDokWS::socketFolderWithoutRuntime()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, serveRoot);
+    QFETCH(QString, cartella);
+    if (serveRoot && ::getuid() != 0)
+        QSKIP("serve root per dare una cartella a un altro utente");
+    QTemporaryDir t;
+    QVERIFY(t.isValid());
+    const QString tmp = t.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    QVERIFY(QFile::setPermissions(tmp, QFileDevice::Permissions(0x7777)));
+    QVERIFY(::chmod(QFile::encodeName(tmp).constData(), 01777) == 0);
+    const QString occupata = QDir(tmp).filePath(QStringLiteral("doksrv-%1").arg(::getuid()));
+    QVERIFY(QDir().mkdir(occupata));
+    if (::getuid() == 0)
+        QVERIFY(::chown(QFile::encodeName(occupata).constData(), 65534, 65534) == 0);
+    QString cache = t.filePath(QStringLiteral("cache"));
+    if (caso == QLatin1String("link")) {
+        const QString altrui = t.filePath(QStringLiteral("altrui"));
+        QVERIFY(QDir().mkdir(altrui));
+        QVERIFY(::chown(QFile::encodeName(altrui).constData(), 65534, 65534) == 0);
+        QVERIFY(QFile::link(altrui, cache));
+    } else if (caso == QLatin1String("lunga")) {
+        cache = t.filePath(QString(80, QLatin1Char('c')));
+    }
+    // The client picks the address, in this process; the server is told it.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    if (caso == QLatin1String("relativo"))
+        qputenv("XDG_RUNTIME_DIR", "run");
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const auto ripristina = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("XDG_CACHE_HOME", cacheHome);
+        qputenv("TMPDIR", tmpdir);
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        if (cacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+    });
+
+    DokWS::Opzioni o;
+    o.programma = m_gw.programma();
+    o.ambiente = m_gw.ambiente(QString());
+    o.ambiente.remove(QStringLiteral("DOK_SIDI_INI"));
+    DokWS oggetto(o);
+    oggetto.setUtente(QStringLiteral("mario"));
+    QCOMPARE(oggetto.Utente(), QStringLiteral("mario"));
+    const QString socket = oggetto.indirizzo().mid(10).section(QLatin1Char(','), 0, 0);
+    const QString usata = QFileInfo(socket).absolutePath();
+    if (cartella == QLatin1String("*"))
+        QVERIFY2(usata.startsWith(occupata + QLatin1Char('-')), qPrintable(usata));
+    else
+        QCOMPARE(usata, t.filePath(cartella.arg(::getuid())));
+    QCOMPARE(modoFile(usata), 0700);
+    QCOMPARE(QFileInfo(usata).ownerId(), ::getuid());
 }
 
 void TestDokWS::serverEndsWithItsObject()

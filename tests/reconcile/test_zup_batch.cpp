@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -40,12 +42,19 @@ class TestZupBatch : public QObject
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
-                QStringList{QStringLiteral("--batch"), QStringLiteral("--database"), db, QStringLiteral("--user"),
-                            QStringLiteral("SYSDBA"), QStringLiteral("--year"), QStringLiteral("2016/2017"),
-                            QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
-                            QStringLiteral("--sidi-password-file"), m_password, QStringLiteral("--sidi-config"),
-                            m_env.config, QStringLiteral("--main-dir"), m_env.dir.filePath(QStringLiteral("main"))}
+                opzioni(db)
+                    + QStringList{QStringLiteral("--sidi-config"), m_env.config, QStringLiteral("--main-dir"),
+                                  m_env.dir.filePath(QStringLiteral("main"))}
                     + altri);
+    }
+
+    // The options of every run.
+    QStringList opzioni(const QString &db) const
+    {
+        return {QStringLiteral("--batch"),   QStringLiteral("--database"),  db,
+                QStringLiteral("--user"),    QStringLiteral("SYSDBA"),      QStringLiteral("--year"),
+                QStringLiteral("2016/2017"), QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
+                QStringLiteral("--sidi-password-file"), m_password};
     }
 
     Esito zup(const QString &db, const QStringList &altri)
@@ -137,6 +146,28 @@ class TestZupBatch : public QObject
         return {inviato ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()), err};
     }
 
+    // Zup --batch with what the main directory names: the SIDI of its
+    // etc/sidi.ini (no --sidi-config), else the built-in one, which a proxy
+    // that is not there keeps out of reach.
+    Esito zupDallaCartella(const QString &db, const QStringList &altri, const QString &datiUtente)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
+        env.remove(QStringLiteral("DOK_SIDI_INI"));
+        env.insert(QStringLiteral("https_proxy"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), datiUtente);
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
+                opzioni(db) + QStringList{QStringLiteral("--site"), QStringLiteral("XXIC00000X")} + altri);
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -182,6 +213,67 @@ private slots:
         QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main/VAR"))), 0x7000);
         // The main directory --main-dir named, made by the run.
         QCOMPARE(modo(m_env.dir.filePath(QStringLiteral("main"))), 0x7000);
+    }
+
+    // A main directory, or its etc/ files, that another user could have
+    // written names a server and a certificate the run must not trust: the
+    // simulator here stands for that server.
+    void cartellaPrincipaleNonSicura_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("serveRoot"); // another user must own something
+        QTest::addColumn<int>("uscita");
+        QTest::addColumn<QString>("nominato"); // under the case's folder; what the message names
+        QTest::newRow("cartella dell'utente") << "utente" << false << 0 << "";
+        QTest::newRow("link a una cartella d'altri") << "link" << true << 1 << "altrui";
+        QTest::newRow("cartella scrivibile dal gruppo") << "gruppo" << false << 1 << "principale";
+        QTest::newRow("etc d'altri") << "etc" << true << 1 << "principale/etc";
+        QTest::newRow("sidi.ini scrivibile da tutti") << "sidi.ini" << false << 1 << "principale/etc/sidi.ini";
+        QTest::newRow("sidi.ini d'altri") << "sidi.ini d'altri" << true << 1 << "principale/etc/sidi.ini";
+    }
+    void cartellaPrincipaleNonSicura()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, serveRoot);
+        QFETCH(int, uscita);
+        QFETCH(QString, nominato);
+        if (serveRoot && ::getuid() != 0)
+            QSKIP("serve root per dare file e cartelle a un altro utente");
+        QTemporaryDir t;
+        QVERIFY(t.isValid());
+        const auto aNobody = [](const QString &f) { return ::lchown(QFile::encodeName(f).constData(), 65534, 65534) == 0; };
+        // The main directory: "principale", or through the user's data folder a link to "altrui".
+        const QString principale = t.filePath(caso == QLatin1String("link") ? QStringLiteral("altrui") : QStringLiteral("principale"));
+        QVERIFY(QDir().mkpath(principale + QStringLiteral("/etc")));
+        m_env.sim->writeConfig(principale + QStringLiteral("/etc/sidi.ini"));
+        const QString dati = t.filePath(QStringLiteral("dati"));
+        QVERIFY(QDir().mkpath(dati));
+        QStringList altri{QStringLiteral("--main-dir"), principale};
+        if (caso == QLatin1String("link")) {
+            QVERIFY(QFile::link(principale, dati + QStringLiteral("/SidiLink")));
+            QVERIFY(aNobody(principale));
+            altri.clear();
+        } else if (caso == QLatin1String("gruppo")) {
+            QVERIFY(::chmod(QFile::encodeName(principale).constData(), 0775) == 0);
+        } else if (caso == QLatin1String("etc")) {
+            QVERIFY(aNobody(principale + QStringLiteral("/etc")));
+        } else if (caso == QLatin1String("sidi.ini")) {
+            QVERIFY(::chmod(QFile::encodeName(principale + QStringLiteral("/etc/sidi.ini")).constData(), 0666) == 0);
+        } else if (caso == QLatin1String("sidi.ini d'altri")) {
+            QVERIFY(aNobody(principale + QStringLiteral("/etc/sidi.ini")));
+        }
+        m_env.sim->clearRequests();
+        const Esito e = zupDallaCartella(copia(), altri, dati);
+        QVERIFY2(e.uscita == uscita, qPrintable(e.err));
+        const QString cache = principale + QStringLiteral("/VAR/zup/EstraiAlunni.cds");
+        if (uscita == 0) {
+            QVERIFY(!m_env.sim->requests().isEmpty());
+            QVERIFY(QFile::exists(cache));
+            return;
+        }
+        QVERIFY2(m_env.sim->requests().isEmpty(), qPrintable(e.err));
+        QVERIFY(!QFile::exists(cache));
+        QVERIFY2(e.err.contains(t.filePath(nominato)), qPrintable(e.err));
     }
 
     void scaricoNonSostituito_data()

@@ -115,6 +115,32 @@ private slots:
         TQxParam::SetMainDir(QString());
         qunsetenv("XDG_DATA_DIRS");
     }
+
+    // Never made in a folder another user could write, even through a link:
+    // nothing is left there.
+    void notThroughOthersFolder()
+    {
+        const QString comune = m_dir.filePath(QStringLiteral("comune"));
+        QVERIFY(QDir().mkpath(comune));
+        QVERIFY(QFile::setPermissions(comune, QFileDevice::Permissions::fromInt(0x7777)));
+        const QString link = m_dir.filePath(QStringLiteral("attraverso"));
+        QVERIFY(QFile::link(comune, link));
+        QVERIFY(!TQxMainDir::Crea(link + QStringLiteral("/SidiLink"), m_modello));
+        QVERIFY(!TQxMainDir::Crea(comune + QStringLiteral("/casa/SidiLink"), m_modello));
+        QVERIFY(QDir(comune).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
+    // A template another user could have changed is not copied into the
+    // user's configuration.
+    void templateOthersCouldWrite()
+    {
+        const QString modello = m_dir.filePath(QStringLiteral("condiviso/sidilink"));
+        QVERIFY(scrivi(modello + QStringLiteral("/etc/sidi.ini"), "[SIDI]\n"));
+        QVERIFY(QFile::setPermissions(modello + QStringLiteral("/etc"), QFileDevice::Permissions::fromInt(0x7777)));
+        qputenv("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("condiviso")).toLocal8Bit());
+        QVERIFY(TQxMainDir::Modello().isEmpty());
+        qunsetenv("XDG_DATA_DIRS");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMainDir)
