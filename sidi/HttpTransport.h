@@ -86,7 +86,7 @@ public:
     QString password() const { return m_password; }
     void setPassword(const QString &password) { m_password = password; }
     // "host:port" or "http://[user:password@]host:port"; empty for the
-    // application's default proxy.
+    // proxy of the environment (ProxySidi).
     QString proxy() const { return m_proxy; }
     void setProxy(const QString &proxy) { m_proxy = proxy; }
 
@@ -100,8 +100,14 @@ public:
 
     // Runs just before a request is sent; may add header lines.
     std::function<void(HttpHeaders &)> beforePost;
-    // Runs on HTTP 407; may supply proxy credentials and ask for a resend.
+    // Runs on the proxy's first HTTP 407 when its address carries no
+    // credentials; may supply them and ask for a resend. Unset, the stored
+    // proxy credentials answer (RispondiConCredenzialiMemorizzate). A second
+    // 407 is never answered.
     std::function<void(ProxyChallenge &)> onProxyAuthentication;
+    // The user's stored proxy credentials, when there are both a user name
+    // and a password.
+    static void RispondiConCredenzialiMemorizzate(ProxyChallenge &c);
 
     // Sends the request and returns whatever HTTP answer came back, error
     // statuses included. Throws SoapError when there is no HTTP answer
