@@ -161,8 +161,8 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     QStringList sslProblems;
     int authAttempts = 0;
     int proxyAttempts = 0;
-    // Whether the proxy took the connection: a failure after that is the
-    // proxy dropping the call, not refusing it.
+    // Whether the way to the server was open (the tunnel through the proxy,
+    // the request sent): a failure after that is the proxy dropping the call.
     bool proxyRaggiunto = false;
     QString erroreCredenziali;
     QString currentProxyUser;
@@ -213,7 +213,6 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
             });
     connect(m_nam, &QNetworkAccessManager::proxyAuthenticationRequired, &loop,
             [&](const QNetworkProxy &, QAuthenticator *auth) {
-                proxyRaggiunto = true;
                 ProxyChallenge c{currentProxyUser, currentProxyPassword, m_user, m_password, false};
                 try {
                     if (proxy.conCredenziali) {
@@ -302,23 +301,32 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         throw SoapError(SoapError::Kind::ProxyAuthentication,
                         QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate"));
     }
+    // Through a proxy Qt tells most failures apart only in its texts: what
+    // happened is read from how far the call got.
     if (!proxy.diretto() && response.status == 0) {
         const QString via = QStringLiteral(" (proxy %1)").arg(proxy.descrizione());
-        if (proxyRaggiunto
-            && (error == QNetworkReply::ProxyConnectionClosedError || error == QNetworkReply::RemoteHostClosedError
-                || error == QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ConnectionRefusedError)) {
+        if (proxyRaggiunto) {
             throw SoapError(SoapError::Kind::Transport,
                             QStringLiteral("Connessione con il proxy interrotta durante la chiamata") + via);
         }
-        if (error == QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ConnectionRefusedError)
+        // The credentials went with the one answer to its 407, and the proxy
+        // let nothing through: it refused them.
+        if (proxyAttempts > 0) {
+            throw SoapError(SoapError::Kind::ProxyAuthentication,
+                            QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate"));
+        }
+        switch (ProxySidi::Raggiungibile(proxy.proxy, qMin(timeout, 5000))) {
+        case QAbstractSocket::ConnectionRefusedError:
             throw SoapError(SoapError::Kind::Transport, QStringLiteral("Connessione al proxy rifiutata") + via);
-        if (error == QNetworkReply::ProxyConnectionClosedError)
+        case QAbstractSocket::HostNotFoundError:
+            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Proxy non trovato") + via);
+        case QAbstractSocket::SocketTimeoutError:
+            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Il proxy non risponde") + via);
+        default:
+            // It takes connections, and dropped this one.
             throw SoapError(SoapError::Kind::Transport,
                             QStringLiteral("Connessione con il proxy interrotta durante la chiamata") + via);
-        if (error == QNetworkReply::ProxyNotFoundError)
-            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Proxy non trovato") + via);
-        if (error == QNetworkReply::ProxyTimeoutError)
-            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Il proxy non ha risposto in tempo") + via);
+        }
     }
     // The connection lost after the headers: what came is no answer.
     if (response.status == 0 || (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)) {

@@ -167,4 +167,16 @@ bool ProxySidi::SfidaInUtf8(const QNetworkProxy &proxy, const QUrl &url, int ms)
     return false;
 }
 
+QAbstractSocket::SocketError ProxySidi::Raggiungibile(const QNetworkProxy &proxy, int ms)
+{
+    QTcpSocket s;
+    s.setProxy(QNetworkProxy::NoProxy);
+    s.connectToHost(proxy.hostName(), proxy.port());
+    if (s.waitForConnected(ms)) {
+        s.abort();
+        return QAbstractSocket::UnknownSocketError;
+    }
+    return s.error();
+}
+
 } // namespace sidi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QNetworkProxy>
 #include <QString>
@@ -42,6 +43,9 @@ struct ProxySidi
     // Whether the proxy's Basic challenge for url carries charset="UTF-8":
     // asked once more without credentials, waiting at most ms milliseconds.
     static bool SfidaInUtf8(const QNetworkProxy &proxy, const QUrl &url, int ms);
+    // Whether the proxy takes a connection now: UnknownSocketError when it
+    // does, else why not (refused, host not found, time-out).
+    static QAbstractSocket::SocketError Raggiungibile(const QNetworkProxy &proxy, int ms);
 };
 
 } // namespace sidi

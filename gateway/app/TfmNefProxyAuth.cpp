@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
@@ -50,7 +51,17 @@ TfmNefProxyAuth::TfmNefProxyAuth(QWidget *parent) : QDialog(parent)
     connect(ckVisualizza, &QCheckBox::toggled, this, [this](bool chiaro) {
         edPassword->setEchoMode(chiaro ? QLineEdit::Normal : QLineEdit::Password);
     });
-    connect(buOk, &QPushButton::clicked, this, &QDialog::accept);
+    // Saved before the dialog closes: a file that cannot be written keeps it
+    // open, with the reason, so that nothing typed is lost unnoticed.
+    connect(buOk, &QPushButton::clicked, this, [this] {
+        try {
+            Salva();
+        } catch (const std::exception &e) {
+            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+            return;
+        }
+        accept();
+    });
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -79,8 +90,5 @@ bool TfmNefProxyAuth::Esegui(QWidget *parent)
     dlg.adjustSize();
     if (const QScreen *schermo = QGuiApplication::primaryScreen())
         dlg.move(schermo->availableGeometry().center() - dlg.rect().center());
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    dlg.Salva();
-    return true;
+    return dlg.exec() == QDialog::Accepted;
 }

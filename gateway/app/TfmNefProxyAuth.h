@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // The proxy credentials of the gateway: shows the stored user and password
-// and saves them on "OK".
+// and saves them on "OK" in the user's settings file; when that fails it says
+// why, naming the file, and stays open.
 class TfmNefProxyAuth : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
 
     // Fills the edits from the configuration.
     void Carica();
-    // Writes the edits to the configuration (the password saves the section).
+    // Writes the edits to the configuration (the password saves the section);
+    // throws with the reason when the file cannot be written.
     void Salva();
 };

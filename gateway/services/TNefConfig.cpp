@@ -1,8 +1,8 @@
 #include "TNefConfig.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "TNefErrore.h"
+
+#include <ImpostazioniGateway.h>
 
 namespace {
 
@@ -14,20 +14,13 @@ std::unique_ptr<TNefConfig> &istanza()
 
 } // namespace
 
-TNefConfig::TNefConfig(const QString &file) : QSettings(file, QSettings::IniFormat) {}
+TNefConfig::TNefConfig(const QString &file) : m_file(file) {}
 
 TNefConfig::~TNefConfig() = default;
 
-QString TNefConfig::PercorsoPredefinito()
-{
-    const QFileInfo programma(QCoreApplication::applicationFilePath());
-    return QDir::cleanPath(programma.absolutePath() + QStringLiteral("/../etc/dok/")
-                           + programma.completeBaseName() + QStringLiteral(".ini"));
-}
-
 void TNefConfig::Init(const QString &file)
 {
-    istanza() = std::make_unique<TNefConfig>(file.isEmpty() ? PercorsoPredefinito() : file);
+    istanza() = std::make_unique<TNefConfig>(file);
 }
 
 TNefConfig &TNefConfig::Config()
@@ -37,18 +30,30 @@ TNefConfig &TNefConfig::Config()
     return *istanza();
 }
 
+QString TNefConfig::FileScritto() const
+{
+    return m_file.isEmpty() ? sidi::ImpostazioniGateway::FileUtente() : m_file;
+}
+
+QStringList TNefConfig::FileLetti() const
+{
+    return m_file.isEmpty() ? sidi::ImpostazioniGateway::FileDaLeggere() : QStringList{m_file};
+}
+
+QHash<QString, QString> TNefConfig::Valori() const
+{
+    return sidi::ImpostazioniGateway::Leggi(FileLetti());
+}
+
 bool TNefConfig::AmbienteTest()
 {
-    sync();
-    return value(QStringLiteral("AMBIENTE/TipoConnessione")).toString() == QLatin1String("http");
+    return Valori().value(QStringLiteral("AMBIENTE/TipoConnessione")) == QLatin1String("http");
 }
 
 int TNefConfig::TimeOutRx(const QString &MethodName, int Def)
 {
-    sync();
     bool ok = false;
-    const int secondi = value(QStringLiteral("INTERNET/") + MethodName + QStringLiteral("_RX"))
-                            .toString()
+    const int secondi = Valori().value(QStringLiteral("INTERNET/") + MethodName + QStringLiteral("_RX"))
                             .trimmed()
                             .toInt(&ok);
     // Beyond what milliseconds in 32 bits can hold the default stands.
@@ -59,9 +64,8 @@ int TNefConfig::TimeOutRx(const QString &MethodName, int Def)
 
 int TNefConfig::LogBufferLen()
 {
-    sync();
     bool ok = false;
-    const int n = value(QStringLiteral("Misc/LogBufferLen")).toString().trimmed().toInt(&ok);
+    const int n = Valori().value(QStringLiteral("Misc/LogBufferLen")).trimmed().toInt(&ok);
     return ok && n >= 0 ? n : 10;
 }
 
@@ -69,9 +73,8 @@ void TNefConfig::OpenProxyData()
 {
     if (FProxyData)
         return;
-    sync();
     auto dati = std::make_unique<TNefProxyConfig>();
-    dati->read(*this);
+    dati->read(Valori());
     FProxyData = std::move(dati);
 }
 
@@ -100,7 +103,12 @@ QString TNefConfig::ProxyPassword()
 
 void TNefConfig::setProxyPassword(const QString &value)
 {
+    const QString rifiuto = sidi::ImpostazioniGateway::PasswordNonConservabile(value);
+    if (!rifiuto.isEmpty())
+        throw TNefErrore(rifiuto);
     OpenProxyData();
     FProxyData->ImpostaValore(QStringLiteral("PROXY_PASSWORD"), value);
-    FProxyData->save(*this);
+    QString errore;
+    if (!sidi::ImpostazioniGateway::Scrivi(FileScritto(), FProxyData->save(), &errore))
+        throw TNefErrore(errore);
 }
