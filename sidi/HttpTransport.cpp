@@ -15,6 +15,8 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <functional>
+
 namespace sidi {
 
 namespace {
@@ -97,13 +99,25 @@ QList<QPair<QByteArray, QByteArray>> HttpTransport::extraHeaderLines()
     return out;
 }
 
-void HttpTransport::RispondiConCredenzialiMemorizzate(ProxyChallenge &c)
+void HttpTransport::RispondiConCredenzialiMemorizzate(ProxyChallenge &c, const QString &proxy)
 {
     const ImpostazioniGateway::CredenzialiProxy memorizzate = ImpostazioniGateway::Credenziali();
-    if (!memorizzate.complete())
+    if (memorizzate.complete()) {
+        c.proxyUser = memorizzate.utente;
+        c.proxyPassword = memorizzate.password;
+        c.retry = true;
         return;
-    c.proxyUser = memorizzate.utente;
-    c.proxyPassword = memorizzate.password;
+    }
+    const QCoreApplication *app = QCoreApplication::instance();
+    QObject *operatore = app ? app->property(kProprietaCredenzialiProxy).value<QObject *>() : nullptr;
+    QStringList date;
+    if (!operatore
+        || !QMetaObject::invokeMethod(operatore, "chiedi", Qt::DirectConnection, Q_RETURN_ARG(QStringList, date),
+                                      Q_ARG(QString, proxy))
+        || date.size() != 2)
+        return;
+    c.proxyUser = date.at(0);
+    c.proxyPassword = date.at(1);
     c.retry = true;
 }
 
@@ -214,6 +228,13 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     connect(m_nam, &QNetworkAccessManager::proxyAuthenticationRequired, &loop,
             [&](const QNetworkProxy &, QAuthenticator *auth) {
                 ProxyChallenge c{currentProxyUser, currentProxyPassword, m_user, m_password, false};
+                // The operator may be asked: his typing is no wait for the server.
+                timer.stop();
+                const struct Riparti
+                {
+                    std::function<void()> f;
+                    ~Riparti() { f(); }
+                } riparti{restart};
                 try {
                     if (proxy.conCredenziali) {
                         c.proxyUser = proxy.utente;
@@ -222,7 +243,7 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
                     } else if (onProxyAuthentication) {
                         onProxyAuthentication(c);
                     } else {
-                        RispondiConCredenzialiMemorizzate(c);
+                        RispondiConCredenzialiMemorizzate(c, proxy.descrizione());
                     }
                 } catch (const std::exception &e) {
                     erroreCredenziali = QString::fromUtf8(e.what());

@@ -20,6 +20,10 @@ namespace sidi {
 // a window lets the operator reach "Interrompi" during the wait.
 inline constexpr char kProprietaLavoroInterrotto[] = "sidilink.lavoroInterrotto";
 inline constexpr char kProprietaAttesaInterrompibile[] = "sidilink.attesaInterrompibile";
+// A QObject with the invokable QStringList chiedi(QString proxy): in a program
+// with windows, asks the operator for the proxy credentials ({user, password},
+// empty when cancelled) when none are stored.
+inline constexpr char kProprietaCredenzialiProxy[] = "sidilink.credenzialiProxy";
 
 // Request header lines in the order they go on the wire.
 class HttpHeaders
@@ -106,8 +110,9 @@ public:
     // 407 is never answered.
     std::function<void(ProxyChallenge &)> onProxyAuthentication;
     // The user's stored proxy credentials, when there are both a user name
-    // and a password.
-    static void RispondiConCredenzialiMemorizzate(ProxyChallenge &c);
+    // and a password; else, in a program with windows, those the operator
+    // gives (kProprietaCredenzialiProxy). proxy is "host:port".
+    static void RispondiConCredenzialiMemorizzate(ProxyChallenge &c, const QString &proxy = QString());
 
     // Sends the request and returns whatever HTTP answer came back, error
     // statuses included. Throws SoapError when there is no HTTP answer
