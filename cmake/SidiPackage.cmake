@@ -32,8 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-ibase, firebird3.0-server-core, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
-# The system class registry is configuration: kept on removal, gone on purge.
-file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "${SIDI_SYSTEM_REGISTRY_DIR}/classes.ini\n")
+# The system class registry and the gateway's system settings are
+# configuration: kept on removal, gone on purge.
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles
+     "${SIDI_SYSTEM_REGISTRY_DIR}/classes.ini\n${SIDI_SYSTEM_REGISTRY_DIR}/YbAppDokSrv.ini\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 set(CPACK_GENERATOR DEB)
 include(CPack)

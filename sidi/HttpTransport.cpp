@@ -1,5 +1,7 @@
 #include "HttpTransport.h"
 
+#include "ImpostazioniGateway.h"
+#include "ProxySidi.h"
 #include "SoapError.h"
 
 #include <QAuthenticator>
@@ -12,6 +14,8 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
+
+#include <functional>
 
 namespace sidi {
 
@@ -29,22 +33,6 @@ QByteArray oneLine(QByteArray text)
     text.replace('\r', "");
     text.replace('\n', "");
     return text;
-}
-
-QNetworkProxy parseProxy(const QString &setting)
-{
-    QString text = setting.trimmed();
-    if (text.isEmpty())
-        return QNetworkProxy(QNetworkProxy::DefaultProxy);
-    // "http=host:port" as the Windows settings write it.
-    const int eq = text.indexOf(QLatin1Char('='));
-    if (eq > 0 && !text.left(eq).contains(QLatin1Char('/')))
-        text = text.mid(eq + 1).section(QLatin1Char(';'), 0, 0).trimmed();
-    if (!text.contains(QLatin1String("://")))
-        text.prepend(QLatin1String("http://"));
-    const QUrl url(text);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port(8080)),
-                         url.userName(), url.password());
 }
 
 } // namespace
@@ -111,6 +99,28 @@ QList<QPair<QByteArray, QByteArray>> HttpTransport::extraHeaderLines()
     return out;
 }
 
+void HttpTransport::RispondiConCredenzialiMemorizzate(ProxyChallenge &c, const QString &proxy)
+{
+    const ImpostazioniGateway::CredenzialiProxy memorizzate = ImpostazioniGateway::Credenziali();
+    if (memorizzate.complete()) {
+        c.proxyUser = memorizzate.utente;
+        c.proxyPassword = memorizzate.password;
+        c.retry = true;
+        return;
+    }
+    const QCoreApplication *app = QCoreApplication::instance();
+    QObject *operatore = app ? app->property(kProprietaCredenzialiProxy).value<QObject *>() : nullptr;
+    QStringList date;
+    if (!operatore
+        || !QMetaObject::invokeMethod(operatore, "chiedi", Qt::DirectConnection, Q_RETURN_ARG(QStringList, date),
+                                      Q_ARG(QString, proxy))
+        || date.size() != 2)
+        return;
+    c.proxyUser = date.at(0);
+    c.proxyPassword = date.at(1);
+    c.retry = true;
+}
+
 HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QByteArray &body)
 {
     if (beforePost)
@@ -134,7 +144,10 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
     }
-    m_nam->setProxy(parseProxy(m_proxy));
+    // The proxy is chosen here for every client, never left to the
+    // application's default, so that every program follows the same rule.
+    const ProxySidi proxy = ProxySidi::Per(url, m_proxy);
+    m_nam->setProxy(proxy.proxy);
     // Credentials from an earlier call must not answer this one's challenges.
     m_nam->clearAccessCache();
     m_nam->clearConnectionCache();
@@ -162,8 +175,12 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
     QStringList sslProblems;
     int authAttempts = 0;
     int proxyAttempts = 0;
-    QString currentProxyUser = m_nam->proxy().user();
-    QString currentProxyPassword = m_nam->proxy().password();
+    // Whether the way to the server was open (the tunnel through the proxy,
+    // the request sent): a failure after that is the proxy dropping the call.
+    bool proxyRaggiunto = false;
+    QString erroreCredenziali;
+    QString currentProxyUser;
+    QString currentProxyPassword;
 
     auto restart = [&] { timer.start(timeout); };
     connect(&timer, &QTimer::timeout, &loop, [&] {
@@ -171,13 +188,19 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         reply->abort();
     });
     connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64) {
-        if (sent > 0)
+        if (sent > 0) {
+            proxyRaggiunto = true;
             restart();
+        }
     });
     connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
-        if (got > 0)
+        if (got > 0) {
+            proxyRaggiunto = true;
             restart();
+        }
     });
+    connect(reply, &QNetworkReply::encrypted, &loop, [&] { proxyRaggiunto = true; });
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] { proxyRaggiunto = true; });
     // The answer is taken as it arrives, into one buffer of the announced
     // size, so that a large one is not held in pieces and whole at once.
     QByteArray received;
@@ -204,18 +227,49 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
             });
     connect(m_nam, &QNetworkAccessManager::proxyAuthenticationRequired, &loop,
             [&](const QNetworkProxy &, QAuthenticator *auth) {
-                if (!onProxyAuthentication || proxyAttempts++ >= 8)
-                    return;
                 ProxyChallenge c{currentProxyUser, currentProxyPassword, m_user, m_password, false};
-                onProxyAuthentication(c);
-                if (!c.retry)
+                // The operator may be asked: his typing is no wait for the server.
+                timer.stop();
+                const struct Riparti
+                {
+                    std::function<void()> f;
+                    ~Riparti() { f(); }
+                } riparti{restart};
+                try {
+                    if (proxy.conCredenziali) {
+                        c.proxyUser = proxy.utente;
+                        c.proxyPassword = proxy.password;
+                        c.retry = true;
+                    } else if (onProxyAuthentication) {
+                        onProxyAuthentication(c);
+                    } else {
+                        RispondiConCredenzialiMemorizzate(c, proxy.descrizione());
+                    }
+                } catch (const std::exception &e) {
+                    erroreCredenziali = QString::fromUtf8(e.what());
+                    return;
+                }
+                // One answer: a second 407 means the credentials were refused.
+                if (!c.retry || proxyAttempts++ > 0)
                     return;
                 currentProxyUser = c.proxyUser;
                 currentProxyPassword = c.proxyPassword;
                 m_user = c.user;
                 m_password = c.password;
-                auth->setUser(c.proxyUser);
-                auth->setPassword(c.proxyPassword);
+                // Qt sends the 8 bits of each character: the bytes of the
+                // encoding the proxy asks for, one character each.
+                bool utf8 = false;
+                for (QChar ch : c.proxyUser + c.proxyPassword) {
+                    if (ch.unicode() > 0x7F) {
+                        // Latin-1 and UTF-8 differ only here: a character
+                        // beyond Latin-1 asks for UTF-8, else the proxy says.
+                        utf8 = ProxySidi::InUtf8(c.proxyUser, c.proxyPassword, false)
+                               || ProxySidi::SfidaInUtf8(proxy.proxy, url, qMin(timeout, 10000));
+                        break;
+                    }
+                }
+                auth->setUser(utf8 ? QString::fromLatin1(c.proxyUser.toUtf8()) : c.proxyUser);
+                auth->setPassword(utf8 ? QString::fromLatin1(c.proxyPassword.toUtf8()) : c.proxyPassword);
             });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     restart();
@@ -262,9 +316,38 @@ HttpResponse HttpTransport::post(const QUrl &url, HttpHeaders headers, const QBy
         throw SoapError(SoapError::Kind::Authentication,
                         QStringLiteral("Accesso a SIDI negato (HTTP 401): utente o password non validi"));
     }
+    if (!erroreCredenziali.isEmpty())
+        throw SoapError(SoapError::Kind::Configuration, erroreCredenziali);
     if (response.status == 407 || error == QNetworkReply::ProxyAuthenticationRequiredError) {
         throw SoapError(SoapError::Kind::ProxyAuthentication,
                         QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate"));
+    }
+    // Through a proxy Qt tells most failures apart only in its texts: what
+    // happened is read from how far the call got.
+    if (!proxy.diretto() && response.status == 0) {
+        const QString via = QStringLiteral(" (proxy %1)").arg(proxy.descrizione());
+        if (proxyRaggiunto) {
+            throw SoapError(SoapError::Kind::Transport,
+                            QStringLiteral("Connessione con il proxy interrotta durante la chiamata") + via);
+        }
+        // The credentials went with the one answer to its 407, and the proxy
+        // let nothing through: it refused them.
+        if (proxyAttempts > 0) {
+            throw SoapError(SoapError::Kind::ProxyAuthentication,
+                            QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate"));
+        }
+        switch (ProxySidi::Raggiungibile(proxy.proxy, qMin(timeout, 5000))) {
+        case QAbstractSocket::ConnectionRefusedError:
+            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Connessione al proxy rifiutata") + via);
+        case QAbstractSocket::HostNotFoundError:
+            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Proxy non trovato") + via);
+        case QAbstractSocket::SocketTimeoutError:
+            throw SoapError(SoapError::Kind::Transport, QStringLiteral("Il proxy non risponde") + via);
+        default:
+            // It takes connections, and dropped this one.
+            throw SoapError(SoapError::Kind::Transport,
+                            QStringLiteral("Connessione con il proxy interrotta durante la chiamata") + via);
+        }
     }
     // The connection lost after the headers: what came is no answer.
     if (response.status == 0 || (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)) {

@@ -20,6 +20,10 @@ namespace sidi {
 // a window lets the operator reach "Interrompi" during the wait.
 inline constexpr char kProprietaLavoroInterrotto[] = "sidilink.lavoroInterrotto";
 inline constexpr char kProprietaAttesaInterrompibile[] = "sidilink.attesaInterrompibile";
+// A QObject with the invokable QStringList chiedi(QString proxy): in a program
+// with windows, asks the operator for the proxy credentials ({user, password},
+// empty when cancelled) when none are stored.
+inline constexpr char kProprietaCredenzialiProxy[] = "sidilink.credenzialiProxy";
 
 // Request header lines in the order they go on the wire.
 class HttpHeaders
@@ -86,7 +90,7 @@ public:
     QString password() const { return m_password; }
     void setPassword(const QString &password) { m_password = password; }
     // "host:port" or "http://[user:password@]host:port"; empty for the
-    // application's default proxy.
+    // proxy of the environment (ProxySidi).
     QString proxy() const { return m_proxy; }
     void setProxy(const QString &proxy) { m_proxy = proxy; }
 
@@ -100,8 +104,15 @@ public:
 
     // Runs just before a request is sent; may add header lines.
     std::function<void(HttpHeaders &)> beforePost;
-    // Runs on HTTP 407; may supply proxy credentials and ask for a resend.
+    // Runs on the proxy's first HTTP 407 when its address carries no
+    // credentials; may supply them and ask for a resend. Unset, the stored
+    // proxy credentials answer (RispondiConCredenzialiMemorizzate). A second
+    // 407 is never answered.
     std::function<void(ProxyChallenge &)> onProxyAuthentication;
+    // The user's stored proxy credentials, when there are both a user name
+    // and a password; else, in a program with windows, those the operator
+    // gives (kProprietaCredenzialiProxy). proxy is "host:port".
+    static void RispondiConCredenzialiMemorizzate(ProxyChallenge &c, const QString &proxy = QString());
 
     // Sends the request and returns whatever HTTP answer came back, error
     // statuses included. Throws SoapError when there is no HTTP answer

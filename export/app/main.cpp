@@ -1,5 +1,6 @@
 // Dok: the export client. With --batch it runs one export without windows
 // (see TDokBatch.h); otherwise it opens the main window.
+#include "DokProxyLogin.h"
 #include "DokSidiLogin.h"
 #include "QxChiudiAllArresto.h"
 #include "SidiConfig.h"
@@ -15,6 +16,7 @@
 #include "TQxWidgetInteraction.h"
 #include "TfmDokLogin.h"
 #include "TfmDokMain.h"
+#include "TfmQxProxyAuth.h"
 
 #include <QApplication>
 
@@ -69,10 +71,14 @@ int main(int argc, char *argv[])
     TfmDokMain fmDokMain(xqoMain, io);
     io.SetOwner(&fmDokMain);
     io.SetHandler(QString::fromLatin1(DokSidiLogin::kQuestion), &TfmDokLogin::Ask);
+    // A proxy that wants credentials none are stored for asks the operator.
+    io.SetHandler(QString::fromLatin1(DokProxyLogin::kQuestion), &TfmQxProxyAuth::Ask);
+    DokProxyLogin::Installa(io);
     if (xqoMain.Connected())
         TDokDialoghi::Registra(io, xqoMain.Connection());
     TDokFinestre::Registra(io);
     fmDokMain.show();
     const int codice = app.exec();
+    DokProxyLogin::Disinstalla();
     return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
 }

@@ -4,6 +4,7 @@
 // from them.
 
 inline constexpr char kYbAppDokSrvAiuto[] = R"(Uso: YbAppDokSrv [--embedding] [--listen INDIRIZZO] [--sidi-config FILE]
+  o: YbAppDokSrv --proxy-user NOME --proxy-password-file FILE
 Collegamento al SIDI: il server di oggetti (D-Bus) che gli altri programmi
 della scuola usano per eseguire le operazioni dei servizi web SIDI (sedi,
 indirizzi di studio, classi, alunni, pluriclassi, archivi e anagrafe degli
@@ -12,6 +13,10 @@ alunni).
 Avviato a mano mostra la sua icona nell'area di notifica e serve ogni client
 finché l'operatore sceglie "Esci"; senza schermo funziona senza icona. Quando è
 pronto scrive sullo standard output una riga con l'indirizzo su cui ascolta.
+
+Con --proxy-user e --proxy-password-file salva le credenziali del proxy
+nelle impostazioni dell'utente, senza schermo, ed esce: le usano tutti i
+programmi quando il proxy chiede l'autenticazione (HTTP 407).
 
 Opzioni:
   --embedding             serve solo il client che l'ha avviato e termina
@@ -22,21 +27,36 @@ Opzioni:
   --sidi-config FILE      gli indirizzi dei servizi SIDI (anche
                           --sidi-config=FILE; altrimenti DOK_SIDI_INI, poi
                           etc/sidi.ini della cartella principale)
+  --proxy-user NOME       l'utente del proxy da salvare
+  --proxy-password-file FILE
+                          la password del proxy è la prima riga di FILE (-
+                          per lo standard input); scrive il file delle
+                          impostazioni e ne stampa il nome
   -h, --help              mostra questo aiuto ed esce
 
 Stato di uscita:
-  0                       terminato normalmente
+  0                       terminato normalmente; credenziali salvate
   1                       errore (il messaggio è sullo standard error)
   64                      riga di comando non valida
   129, 130, 143           fermato da SIGHUP, SIGINT o SIGTERM
 
+File:
+  ~/.config/SidiLink/YbAppDokSrv.ini
+                          le impostazioni dell'utente (XDG_CONFIG_HOME), con
+                          le credenziali del proxy; lette prima di
+                          /etc/xdg/SidiLink/YbAppDokSrv.ini, quelle di sistema
+
 Variabili d'ambiente:
   SIDILINK_MAIN_DIR       la cartella principale
   DOK_SIDI_INI            gli indirizzi dei servizi SIDI
-  http_proxy, https_proxy il proxy verso SIDI
+  https_proxy, all_proxy  il proxy verso SIDI (http://[utente:password@]host:porta,
+                          con i caratteri speciali codificati, come %40 per @);
+                          http_proxy per gli indirizzi http
+  no_proxy                i nomi raggiunti senza proxy, separati da virgole
 
 Esempi:
   $ YbAppDokSrv --listen unix:path=/run/user/1000/doksrv
+  $ YbAppDokSrv --proxy-user mario --proxy-password-file - < password-proxy
 )";
 
 inline constexpr char kDoksrvCallAiuto[] = R"(Uso: doksrv-call --user NOME --password-file FILE esegui OPER --input IN.cbor [--output OUT.cbor] [--messages MSG.cbor]

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
+#include <TfmQxProxyAuth.h>
 
 // The proxy credentials of the gateway: shows the stored user and password
-// and saves them on "OK".
-class TfmNefProxyAuth : public QDialog
+// and saves them on "OK" in the user's settings file; when that fails it says
+// why, naming the file, and stays open.
+class TfmNefProxyAuth : public TfmQxProxyAuth
 {
     Q_OBJECT
 
@@ -19,14 +16,12 @@ public:
     // credentials were saved. The proxy data is closed however it ends.
     static bool Esegui(QWidget *parent = nullptr);
 
-    QLineEdit *edUtente;
-    QLineEdit *edPassword;
-    QCheckBox *ckVisualizza;
-    QPushButton *buOk;
-    QPushButton *buCancel;
-
     // Fills the edits from the configuration.
     void Carica();
-    // Writes the edits to the configuration (the password saves the section).
+    // Writes the edits to the configuration (the password saves the section);
+    // throws with the reason when the file cannot be written.
     void Salva();
+
+protected:
+    bool Conferma() override;
 };

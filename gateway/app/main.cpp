@@ -10,20 +10,24 @@
 #include "DokWSService.h"
 #include "SidiConfig.h"
 #include "TNefConfig.h"
+#include "TNefErrore.h"
 #include "TQxArresto.h"
+#include "TQxConsole.h"
 #include "TQxParam.h"
 #include "TQxTraduzioni.h"
 #include "TfmDokSrvMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QNetworkProxyFactory>
+#include <QFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -31,10 +35,14 @@ namespace {
 
 constexpr char kUso[] =
     "uso: YbAppDokSrv [--embedding] [--listen INDIRIZZO] [--sidi-config FILE]\n"
+    "     YbAppDokSrv --proxy-user NOME --proxy-password-file FILE\n"
     "  --embedding          serve solo il client che l'ha avviato e termina quando se ne va\n"
     "  --listen INDIRIZZO   indirizzo D-Bus su cui ascoltare (unix:path=...);\n"
     "                       senza, un indirizzo nuovo nella cartella privata dell'utente\n"
-    "  --sidi-config FILE   configurazione degli indirizzi SIDI (altrimenti DOK_SIDI_INI)\n";
+    "  --sidi-config FILE   configurazione degli indirizzi SIDI (altrimenti DOK_SIDI_INI)\n"
+    "  --proxy-user NOME --proxy-password-file FILE\n"
+    "                       salva le credenziali del proxy (password: prima riga di FILE,\n"
+    "                       - per lo standard input) ed esce\n";
 
 // A client that never connects, or a parent that is gone, must not leave the
 // process behind.
@@ -54,8 +62,6 @@ int avvia(QCoreApplication &app, bool embedding, bool conFinestre, const QString
         return 1;
     }
     TNefConfig::Init();
-    // The proxy of the desktop or of the environment (http_proxy, https_proxy).
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     DokPeerServer server([](QObject *parent) { return new DokWSService(parent); }, embedding);
     try {
@@ -94,12 +100,49 @@ int avvia(QCoreApplication &app, bool embedding, bool conFinestre, const QString
     return TQxArresto::Richiesto() ? TQxArresto::CodiceUscita() : codice;
 }
 
+// The first line of a file, or of standard input for "-".
+QString primaRiga(const QString &file)
+{
+    if (file != QLatin1String("-"))
+        return TQxSecrets::ReadFirstLine(file);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        throw std::runtime_error("Impossibile leggere la password dallo standard input");
+    QByteArray riga = in.readLine(64 * 1024);
+    while (riga.endsWith('\n') || riga.endsWith('\r'))
+        riga.chop(1);
+    return QString::fromUtf8(riga);
+}
+
+// --proxy-user and --proxy-password-file: the proxy credentials stored in the
+// user's settings file, for a machine without a display.
+int salvaCredenzialiProxy(int argc, char *argv[], const QString &utente, const QString &filePassword)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("YbAppDokSrv"));
+    try {
+        const QString password = primaRiga(filePassword);
+        TNefConfig::Init();
+        TNefConfig &config = TNefConfig::Config();
+        config.setProxyUtente(utente);
+        config.setProxyPassword(password);
+        config.CloseProxyData();
+        std::printf("%s\n", qPrintable(config.FileScritto()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "YbAppDokSrv: errore: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     bool embedding = false;
     QString indirizzo;
+    std::optional<QString> utenteProxy;
+    std::optional<QString> filePasswordProxy;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--embedding" || a == "-Embedding") {
@@ -109,6 +152,10 @@ int main(int argc, char *argv[])
         } else if (a == "--sidi-config" && i + 1 < argc) {
             ++i;
         } else if (a.startsWith("--sidi-config=")) {
+        } else if (a == "--proxy-user" && i + 1 < argc) {
+            utenteProxy = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == "--proxy-password-file" && i + 1 < argc) {
+            filePasswordProxy = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--help" || a == "-help" || a == "-h") {
             std::fputs(kYbAppDokSrvAiuto, stdout);
             return 0;
@@ -116,6 +163,14 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "YbAppDokSrv: opzione non valida: %s\n%s", argv[i], kUso);
             return 64;
         }
+    }
+    if (utenteProxy || filePasswordProxy) {
+        if (!utenteProxy || !filePasswordProxy || embedding || !indirizzo.isEmpty()) {
+            std::fprintf(stderr, "YbAppDokSrv: --proxy-user e --proxy-password-file vanno indicati insieme, "
+                                 "senza altre opzioni\n%s", kUso);
+            return 64;
+        }
+        return salvaCredenzialiProxy(argc, argv, *utenteProxy, *filePasswordProxy);
     }
     // Without a screen there is no tray either: the server still serves.
     const bool schermo = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")

@@ -21,28 +21,6 @@ void scriviDump(const QString &nome, const QByteArray &dati)
         throw sidi::SoapError(sidi::SoapError::Kind::Configuration, errore);
 }
 
-// The proxy of the environment for an address (https_proxy or http_proxy,
-// either case, unless no_proxy names the host or a domain of it); empty for
-// the desktop's own settings.
-QString proxyDiSistema(const QUrl &url)
-{
-    auto variabile = [](const char *nome) {
-        QString v = qEnvironmentVariable(nome);
-        return v.isEmpty() ? qEnvironmentVariable(QByteArray(nome).toUpper().constData()) : v;
-    };
-    const QString host = url.host().toLower();
-    for (QString voce : variabile("no_proxy").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        voce = voce.trimmed().toLower();
-        if (voce == QLatin1String("*"))
-            return QString();
-        if (voce.startsWith(QLatin1Char('.')))
-            voce.remove(0, 1);
-        if (!voce.isEmpty() && (host == voce || host.endsWith(QLatin1Char('.') + voce)))
-            return QString();
-    }
-    return variabile(url.scheme() == QLatin1String("https") ? "https_proxy" : "http_proxy");
-}
-
 // The receive time-out of a method the gateway's file says nothing about: the
 // one set for the deployment in sidi.ini, which holds for every SIDI client,
 // else the gateway's own default. A method's own key still overrides it.
@@ -90,8 +68,8 @@ QString TDokWSRIO::FileRisposta(const QString &method)
 
 void TDokWSRIO::ImpostaIndirizzo()
 {
+    // The proxy is the transport's, the same for every SIDI client.
     ImpostaEndpoint();
-    setProxy(proxyDiSistema(QUrl(URL())));
 }
 
 void TDokWSRIO::ImpostaEndpoint()

@@ -48,8 +48,7 @@ public:
     virtual void SalvaRichiesta(const QString &method, QByteArray &request);
     virtual void SalvaRisposta(const QString &method, const QByteArray &response);
 
-    // The endpoint of the configured environment, and the proxy the
-    // system's settings give for it.
+    // The endpoint of the configured environment.
     void ImpostaIndirizzo();
     void CalcolaAuthString();
     void AggiungiAutorizzazione(sidi::HttpHeaders &headers) const;

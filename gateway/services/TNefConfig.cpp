@@ -1,10 +1,8 @@
 #include "TNefConfig.h"
 
-#include <FileFidati.h>
+#include "TNefErrore.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <ImpostazioniGateway.h>
 
 namespace {
 
@@ -16,20 +14,13 @@ std::unique_ptr<TNefConfig> &istanza()
 
 } // namespace
 
-TNefConfig::TNefConfig(const QString &file) : QSettings(file, QSettings::IniFormat) {}
+TNefConfig::TNefConfig(const QString &file) : m_file(file) {}
 
 TNefConfig::~TNefConfig() = default;
 
-QString TNefConfig::PercorsoPredefinito()
-{
-    const QFileInfo programma(QCoreApplication::applicationFilePath());
-    return QDir::cleanPath(programma.absolutePath() + QStringLiteral("/../etc/dok/")
-                           + programma.completeBaseName() + QStringLiteral(".ini"));
-}
-
 void TNefConfig::Init(const QString &file)
 {
-    istanza() = std::make_unique<TNefConfig>(file.isEmpty() ? PercorsoPredefinito() : file);
+    istanza() = std::make_unique<TNefConfig>(file);
 }
 
 TNefConfig &TNefConfig::Config()
@@ -39,33 +30,30 @@ TNefConfig &TNefConfig::Config()
     return *istanza();
 }
 
-bool TNefConfig::Rileggi()
+QString TNefConfig::FileScritto() const
 {
-    sync();
-    const QString file = fileName();
-    if (!QFileInfo::exists(file) || sidi::MotivoNonFidato(file).isEmpty())
-        return true;
-    // Said once; the defaults stand for every look-up.
-    if (!m_avvisato)
-        sidi::FileFidato(file);
-    m_avvisato = true;
-    return false;
+    return m_file.isEmpty() ? sidi::ImpostazioniGateway::FileUtente() : m_file;
+}
+
+QStringList TNefConfig::FileLetti() const
+{
+    return m_file.isEmpty() ? sidi::ImpostazioniGateway::FileDaLeggere() : QStringList{m_file};
+}
+
+QHash<QString, QString> TNefConfig::Valori() const
+{
+    return sidi::ImpostazioniGateway::Leggi(FileLetti());
 }
 
 bool TNefConfig::AmbienteTest()
 {
-    if (!Rileggi())
-        return false;
-    return value(QStringLiteral("AMBIENTE/TipoConnessione")).toString() == QLatin1String("http");
+    return Valori().value(QStringLiteral("AMBIENTE/TipoConnessione")) == QLatin1String("http");
 }
 
 int TNefConfig::TimeOutRx(const QString &MethodName, int Def)
 {
-    if (!Rileggi())
-        return Def;
     bool ok = false;
-    const int secondi = value(QStringLiteral("INTERNET/") + MethodName + QStringLiteral("_RX"))
-                            .toString()
+    const int secondi = Valori().value(QStringLiteral("INTERNET/") + MethodName + QStringLiteral("_RX"))
                             .trimmed()
                             .toInt(&ok);
     // Beyond what milliseconds in 32 bits can hold the default stands.
@@ -77,7 +65,7 @@ int TNefConfig::TimeOutRx(const QString &MethodName, int Def)
 int TNefConfig::LogBufferLen()
 {
     bool ok = false;
-    const int n = Rileggi() ? value(QStringLiteral("Misc/LogBufferLen")).toString().trimmed().toInt(&ok) : 0;
+    const int n = Valori().value(QStringLiteral("Misc/LogBufferLen")).trimmed().toInt(&ok);
     return ok && n >= 0 ? n : 10;
 }
 
@@ -86,8 +74,7 @@ void TNefConfig::OpenProxyData()
     if (FProxyData)
         return;
     auto dati = std::make_unique<TNefProxyConfig>();
-    if (Rileggi())
-        dati->read(*this);
+    dati->read(Valori());
     FProxyData = std::move(dati);
 }
 
@@ -116,7 +103,12 @@ QString TNefConfig::ProxyPassword()
 
 void TNefConfig::setProxyPassword(const QString &value)
 {
+    const QString rifiuto = sidi::ImpostazioniGateway::PasswordNonConservabile(value);
+    if (!rifiuto.isEmpty())
+        throw TNefErrore(rifiuto);
     OpenProxyData();
     FProxyData->ImpostaValore(QStringLiteral("PROXY_PASSWORD"), value);
-    FProxyData->save(*this);
+    QString errore;
+    if (!sidi::ImpostazioniGateway::Scrivi(FileScritto(), FProxyData->save(), &errore))
+        throw TNefErrore(errore);
 }

@@ -2,31 +2,44 @@
 
 #include "TNefProxyConfig.h"
 
-#include <QSettings>
+#include <QHash>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 
-// The gateway's configuration: the ini file in etc/dok beside the program's
-// folder (YbAppDokSrv.ini), read fresh on every look-up so that several gateway
-// processes see each other's changes. A missing file reads as all defaults.
+// The gateway's configuration (YbAppDokSrv.ini), read fresh on every look-up
+// so that several gateway processes see each other's changes. Installed, the
+// user's file in the configuration folder (SidiLink/YbAppDokSrv.ini, written
+// by the proxy dialog and --proxy-user) is read over the system's under
+// /etc/xdg; etc/dok beside the program's folder only in a build tree. A
+// missing file reads as all defaults.
 //
 //   [AMBIENTE] TipoConnessione=http     SIDI's test environment
 //   [INTERNET] <method>_RX=seconds      receive time-out of one SOAP method
 //   [Misc]     LogBufferLen=10          log lines between two flushes
 //   [HTTP]     PROXY_SERVER, PROXY_PORT, PROXY_USER_NAME, PROXY_PASSWORD (scrambled)
-class TNefConfig : public QSettings
+class TNefConfig
 {
 public:
-    explicit TNefConfig(const QString &file);
-    ~TNefConfig() override;
+    // On one file, read and written alone; empty for the files above.
+    explicit TNefConfig(const QString &file = QString());
+    ~TNefConfig();
 
-    // Creates the program's configuration object on its file; with a file
-    // name, on that file instead.
+    // Creates the program's configuration object on its files; with a file
+    // name, on that file alone.
     static void Init(const QString &file = QString());
     // The program's configuration object; created on first use.
     static TNefConfig &Config();
-    // The folder of the program, "/../etc/dok/", the program's name + ".ini".
-    static QString PercorsoPredefinito();
+
+    // The file the settings are saved to, and those read (the first one's
+    // value of a key winning).
+    QString FileScritto() const;
+    QStringList FileLetti() const;
+    // Every "Sezione/chiave" of the files, as text.
+    QHash<QString, QString> Valori() const;
+    // Every look-up reads the files: nothing is held to flush.
+    void sync() {}
 
     bool AmbienteTest();
     int TimeOutRx(const QString &MethodName, int Def);
@@ -37,14 +50,11 @@ public:
     QString ProxyUtente();
     void setProxyUtente(const QString &value);
     QString ProxyPassword();
+    // Sets the password and saves the proxy section; throws TNefErrore,
+    // naming the file, when it cannot be saved.
     void setProxyPassword(const QString &value);
 
-    // Reads the file again; false when another user could have written it
-    // (said once on stderr): then none of its values is used, the defaults
-    // stand. Every look-up goes through it, wherever the file lives.
-    bool Rileggi();
-
 private:
+    QString m_file;
     std::unique_ptr<TNefProxyConfig> FProxyData;
-    bool m_avvisato = false;
 };

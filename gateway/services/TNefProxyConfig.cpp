@@ -2,79 +2,51 @@
 
 #include "TNefErrore.h"
 
+#include <ImpostazioniGateway.h>
+
 namespace {
 
-const QString kSezione = QStringLiteral("HTTP");
+const QString kSezione = QStringLiteral("HTTP/");
 const QString kPassword = QStringLiteral("PROXY_PASSWORD");
-
-quint16 avanza(quint16 chiave, uint chiaro)
-{
-    return quint16(((chiaro + chiave) * 52845u + 22719u) & 0xFFFFu);
-}
-
-int cifraHex(QChar c)
-{
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-        return c.unicode() - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
 QString TNefProxyConfig::Cripta(const QString &chiaro)
 {
-    quint16 k = kChiaveIniziale;
-    QString out;
-    out.reserve(chiaro.size() * 2);
-    for (QChar c : chiaro) {
-        const uint b = c.unicode() & 0xFFu;
-        out += QStringLiteral("%1").arg(b ^ (k >> 8), 2, 16, QLatin1Char('0')).toUpper();
-        k = avanza(k, b);
-    }
-    return out;
+    return sidi::ImpostazioniGateway::Cripta(chiaro);
 }
 
 QString TNefProxyConfig::Decripta(const QString &cifrato)
 {
-    for (QChar c : cifrato) {
-        if (cifraHex(c) < 0)
-            throw TNefErrore(QStringLiteral("Assertion failure"));
+    try {
+        return sidi::ImpostazioniGateway::Decripta(cifrato);
+    } catch (const std::runtime_error &e) {
+        throw TNefErrore(QString::fromUtf8(e.what()));
     }
-    quint16 k = kChiaveIniziale;
-    QString out;
-    // A final odd digit has no pair and is ignored.
-    for (int i = 0; i + 1 < cifrato.size(); i += 2) {
-        const uint c = uint(cifraHex(cifrato[i]) * 16 + cifraHex(cifrato[i + 1]));
-        const uint chiaro = (c ^ (k >> 8)) & 0xFFu;
-        out += QChar(char16_t(chiaro));
-        k = avanza(k, chiaro);
-    }
-    return out;
 }
 
-void TNefProxyConfig::read(QSettings &data_conf)
+void TNefProxyConfig::read(const QHash<QString, QString> &data_conf)
 {
     clear();
-    data_conf.beginGroup(kSezione);
-    const QStringList chiavi = data_conf.childKeys();
-    QHash<QString, QString> valori;
-    for (const QString &k : chiavi)
-        valori.insert(k, data_conf.value(k).toString());
-    data_conf.endGroup();
-    for (const QString &k : chiavi)
-        append(k + QLatin1Char('=') + (k == kPassword ? Decripta(valori.value(k)) : valori.value(k)));
+    QStringList chiavi;
+    for (auto i = data_conf.cbegin(); i != data_conf.cend(); ++i) {
+        if (i.key().startsWith(kSezione, Qt::CaseInsensitive) && !i.key().mid(kSezione.size()).contains(QLatin1Char('/')))
+            chiavi << i.key();
+    }
+    chiavi.sort();
+    for (const QString &k : chiavi) {
+        const QString nome = k.mid(kSezione.size());
+        append(nome + QLatin1Char('=') + (nome == kPassword ? Decripta(data_conf.value(k)) : data_conf.value(k)));
+    }
 }
 
-void TNefProxyConfig::save(QSettings &data_conf) const
+QList<QPair<QString, QString>> TNefProxyConfig::save() const
 {
-    data_conf.beginGroup(kSezione);
+    QList<QPair<QString, QString>> valori;
     for (const char *k : {"PROXY_SERVER", "PROXY_PORT", "PROXY_USER_NAME"})
-        data_conf.setValue(QString::fromLatin1(k), Valore(QString::fromLatin1(k)));
-    data_conf.setValue(kPassword, Cripta(Valore(kPassword)));
-    data_conf.endGroup();
-    data_conf.sync();
+        valori.append({kSezione + QString::fromLatin1(k), Valore(QString::fromLatin1(k))});
+    valori.append({kSezione + kPassword, Cripta(Valore(kPassword))});
+    return valori;
 }
 
 QString TNefProxyConfig::Valore(const QString &nome) const

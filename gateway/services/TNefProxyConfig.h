@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QSettings>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The proxy section (HTTP) of the gateway's ini file, as name=value texts, with
@@ -8,14 +10,13 @@
 class TNefProxyConfig : public QStringList
 {
 public:
-    static constexpr quint16 kChiaveIniziale = 0x5A3C;
-
-    // Every key of section HTTP; PROXY_PASSWORD unscrambled. Throws
-    // TNefErrore "Assertion failure" for a stored password that is not
-    // upper-case hexadecimal.
-    void read(QSettings &data_conf);
-    // PROXY_SERVER, PROXY_PORT, PROXY_USER_NAME as held, PROXY_PASSWORD scrambled.
-    void save(QSettings &data_conf) const;
+    // Every key of section HTTP of the settings ("HTTP/key" values);
+    // PROXY_PASSWORD unscrambled. Throws TNefErrore "Assertion failure" for a
+    // stored password that is not upper-case hexadecimal.
+    void read(const QHash<QString, QString> &data_conf);
+    // What saving writes: PROXY_SERVER, PROXY_PORT, PROXY_USER_NAME as held,
+    // PROXY_PASSWORD scrambled, as "HTTP/key" values.
+    QList<QPair<QString, QString>> save() const;
 
     QString Valore(const QString &nome) const;
     void ImpostaValore(const QString &nome, const QString &valore);

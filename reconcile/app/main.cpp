@@ -4,6 +4,7 @@
 #include "TZupVersione.h"
 #include "ZupAiuto.h"
 
+#include <DokProxyLogin.h>
 #include <DokSidiLogin.h>
 #include <QxChiudiAllArresto.h>
 #include <SidiConfig.h>
@@ -14,6 +15,7 @@
 #include <TQxTraduzioni.h>
 #include <TQxWidgetInteraction.h>
 #include <TfmDokLogin.h>
+#include <TfmQxProxyAuth.h>
 #include <TfmZupWizAggiornaDati.h>
 
 #include <QApplication>
@@ -72,10 +74,14 @@ int main(int argc, char *argv[])
     TfmZupWizAggiornaDati fmZupWizAggiornaDati(xqoMain, io);
     io.SetOwner(&fmZupWizAggiornaDati);
     io.SetHandler(QString::fromLatin1(DokSidiLogin::kQuestion), &TfmDokLogin::Ask);
+    // A proxy that wants credentials none are stored for asks the operator.
+    io.SetHandler(QString::fromLatin1(DokProxyLogin::kQuestion), &TfmQxProxyAuth::Ask);
+    DokProxyLogin::Installa(io);
     if (fmZupWizAggiornaDati.dmZupDati())
         fmZupWizAggiornaDati.dmZupDati()->SidiConfigFile = config;
     fmZupWizAggiornaDati.show();
     const int codice = app.exec();
+    DokProxyLogin::Disinstalla();
     if (!TQxArresto::Richiesto())
         return codice;
     // The window is gone: what the stop interrupted is said on stderr.

@@ -177,7 +177,7 @@ private slots:
                               "usr/share/applications/sidilink-zup.desktop",
                               "usr/lib/sidilink/plugins/DokEstraiAlu.so",
                               "usr/share/doc/sidilink/copyright", "usr/share/doc/sidilink/changelog.gz",
-                              "etc/xdg/SidiLink/classes.ini"})
+                              "etc/xdg/SidiLink/classes.ini", "etc/xdg/SidiLink/YbAppDokSrv.ini"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
     void layoutUnderOnePrefix()
@@ -206,7 +206,8 @@ private slots:
         QCOMPARE(comando(QStringLiteral("dpkg-deb"), {"-e", m_deb, controllo}).codice, 0);
         QFile conffiles(controllo + QStringLiteral("/conffiles"));
         QVERIFY(conffiles.open(QIODevice::ReadOnly));
-        QCOMPARE(conffiles.readAll().trimmed(), QByteArray("/etc/xdg/SidiLink/classes.ini"));
+        QCOMPARE(conffiles.readAll().trimmed(),
+                 QByteArray("/etc/xdg/SidiLink/classes.ini\n/etc/xdg/SidiLink/YbAppDokSrv.ini"));
     }
 
     // Each program explains itself in Italian and exits 0; its manual page,

@@ -5,6 +5,8 @@
 #include "HttpTransport.h"
 #include "IDokEstraiAlunni.h"
 #include "SidiSimulator.h"
+#include "../TinyProxy.h"
+#include "ImpostazioniGateway.h"
 #include "SoapDecoder.h"
 #include "TDokEstraiHost.h"
 #include "TObjRegistry.h"
@@ -69,18 +71,21 @@ class TestEstrai : public QObject
     }
 
     // Starts a program that finds the plugin through this test's registry.
-    void avvia(QProcess &p, const QString &program, const QStringList &args)
+    void avvia(QProcess &p, const QString &program, const QStringList &args,
+               const QProcessEnvironment &ambiente = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_registry);
+        env.insert(ambiente);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QDir::currentPath());
         p.start(program, args);
     }
 
-    int esegui(QProcess &p, const QString &program, const QStringList &args)
+    int esegui(QProcess &p, const QString &program, const QStringList &args,
+               const QProcessEnvironment &ambiente = QProcessEnvironment())
     {
-        avvia(p, program, args);
+        avvia(p, program, args, ambiente);
         // The simulator answers from this process's event loop.
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(20);
@@ -364,6 +369,80 @@ private slots:
             QCOMPARE(righe.at(1).toArray().at(9).toString(), QStringLiteral("2016-03-15"));
             QCOMPARE(righe.at(1).toArray().at(5).toString(), QStringLiteral("BNCLRA10B41H501X"));
         }
+    }
+
+    // The certified pupils through the school's proxy (tinyproxy with Basic
+    // authentication) over HTTPS: credentials in its address or stored once
+    // by the user; none; and no_proxy naming SIDI's host with the proxy down.
+    void dokestraiThroughTheSchoolProxy_data()
+    {
+        QTest::addColumn<bool>("nellIndirizzo");
+        QTest::addColumn<bool>("memorizzate");
+        QTest::addColumn<bool>("proxyAcceso");
+        QTest::addColumn<QString>("noProxy");
+        QTest::addColumn<QString>("errore");  // "" the pupils come
+        const QString rifiuto =
+            QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate");
+        QTest::newRow("credenziali nell'indirizzo") << true << false << true << QString() << QString();
+        QTest::newRow("credenziali memorizzate") << false << true << true << QString() << QString();
+        QTest::newRow("nessuna credenziale") << false << false << true << QString() << rifiuto;
+        QTest::newRow("no_proxy, proxy spento") << false << false << false << QStringLiteral("localhost,127.0.0.1")
+                                                << QString();
+        QTest::newRow("proxy spento") << false << true << false << QString()
+                                      << QStringLiteral("Connessione al proxy rifiutata");
+    }
+
+    void dokestraiThroughTheSchoolProxy()
+    {
+        QFETCH(bool, nellIndirizzo);
+        QFETCH(bool, memorizzate);
+        QFETCH(bool, proxyAcceso);
+        QFETCH(QString, noProxy);
+        QFETCH(QString, errore);
+        QTemporaryDir cartella;
+        TinyProxy proxy;
+        QString perche;
+        QVERIFY2(proxy.avvia(cartella.path(), &perche), qPrintable(perche));
+        if (!proxyAcceso)
+            proxy.ferma();
+        QProcessEnvironment ambiente;
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), cartella.filePath(QStringLiteral("config")));
+        ambiente.insert(QStringLiteral("XDG_CONFIG_DIRS"), cartella.filePath(QStringLiteral("xdg")));
+        ambiente.insert(QStringLiteral("https_proxy"), proxy.indirizzo(nellIndirizzo));
+        ambiente.insert(QStringLiteral("no_proxy"), noProxy);
+        if (memorizzate) {
+            QString scritto;
+            QVERIFY2(sidi::ImpostazioniGateway::Scrivi(
+                         cartella.filePath(QStringLiteral("config/SidiLink/YbAppDokSrv.ini")),
+                         {{QStringLiteral("HTTP/PROXY_USER_NAME"), QString::fromLatin1(TinyProxy::kUtente)},
+                          {QStringLiteral("HTTP/PROXY_PASSWORD"),
+                           sidi::ImpostazioniGateway::Cripta(QString::fromLatin1(TinyProxy::kPassword))}},
+                         &scritto),
+                     qPrintable(scritto));
+        }
+        const QString out = m_dir.filePath(QStringLiteral("alunni-proxy.json"));
+        QFile::remove(out);
+        QProcess p;
+        const int rc = esegui(p, QStringLiteral(DOKESTRAI_PROGRAM),
+                              {QStringLiteral("--code"), QStringLiteral("XXIC00000X"), QStringLiteral("--year"),
+                               QStringLiteral("2016"), QStringLiteral("--sidi-user"), QStringLiteral("segreteria"),
+                               QStringLiteral("--sidi-password-file"), m_password, QStringLiteral("--sidi-config"),
+                               m_config, QStringLiteral("--output"), out},
+                              ambiente);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (errore.isEmpty()) {
+            QVERIFY2(rc == 0, qPrintable(err));
+            QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()), QStringLiteral("3\n"));
+            QCOMPARE(m_sim->requests().size(), 1);
+            // Through the proxy, unless no_proxy sends it direct.
+            QCOMPARE(proxy.connect(m_sim->baseUrl().authority()), noProxy.isEmpty());
+        } else {
+            QVERIFY2(rc == 1, qPrintable(err));
+            QVERIFY2(err.contains(errore), qPrintable(err));
+            QVERIFY(!QFile::exists(out));
+            QCOMPARE(m_sim->requests().size(), 0);
+        }
+        QVERIFY(!err.contains(QString::fromLatin1(TinyProxy::kPassword)));
     }
 
     // A stop while SIDI is answering: the signal's exit code, the message, and

@@ -1,8 +1,9 @@
 #pragma once
 
 // The gateway as the tests run it: YbAppDokSrv installed in a folder of its
-// own (bin/ with etc/dok/YbAppDokSrv.ini beside it, a private temporary
-// folder) and sidisim as a real process on loopback.
+// own (bin/, a configuration folder with SidiLink/YbAppDokSrv.ini as the
+// user's settings, an empty system one, a private temporary folder) and
+// sidisim as a real process on loopback.
 #include "../CartellaPrivataDiProva.h"
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,8 @@ public:
     {
         QDir d(m_dir.path());
         d.mkpath(QStringLiteral("bin"));
-        d.mkpath(QStringLiteral("etc/dok"));
+        d.mkpath(QStringLiteral("config/SidiLink"));
+        d.mkpath(QStringLiteral("xdg"));
         d.mkpath(QStringLiteral("tmp"));
         // A hard link keeps the program's own folder, which its configuration
         // path is made from; a copy where links are not possible.
@@ -41,7 +43,8 @@ public:
     QString cartella() const { return m_dir.path(); }
     QString programma() const { return m_dir.filePath(QStringLiteral("bin/YbAppDokSrv")); }
     QString doksrvCall() const { return m_dir.filePath(QStringLiteral("bin/doksrv-call")); }
-    QString ini() const { return m_dir.filePath(QStringLiteral("etc/dok/YbAppDokSrv.ini")); }
+    QString ini() const { return m_dir.filePath(QStringLiteral("config/SidiLink/YbAppDokSrv.ini")); }
+    QString cartellaConfigurazione() const { return m_dir.filePath(QStringLiteral("config")); }
     QString tmp() const { return m_dir.filePath(QStringLiteral("tmp")); }
     // The gateway's logs and dumps: its private folder inside tmp().
     QString cartellaLog() const { return cartellaPrivataDiProva(tmp()); }
@@ -59,10 +62,12 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmp());
         env.insert(QStringLiteral("DOK_SIDI_INI"), sidiIni);
-        env.remove(QStringLiteral("http_proxy"));
-        env.remove(QStringLiteral("https_proxy"));
-        env.remove(QStringLiteral("HTTP_PROXY"));
-        env.remove(QStringLiteral("HTTPS_PROXY"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), cartellaConfigurazione());
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir.filePath(QStringLiteral("xdg")));
+        for (const char *v : {"http_proxy", "https_proxy", "all_proxy", "no_proxy"}) {
+            env.remove(QString::fromLatin1(v));
+            env.remove(QString::fromLatin1(v).toUpper());
+        }
         return env;
     }
 

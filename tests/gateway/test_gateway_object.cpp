@@ -1,6 +1,7 @@
 // The gateway object over real D-Bus between processes, against sidisim over
 // HTTPS: the call's steps and their order, the message list, refused input,
 // a server killed mid-call, and doksrv-call as a script runs it.
+#include "../TinyProxy.h"
 #include "GatewayProcessi.h"
 #include "ModoFile.h"
 
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <QScopeGuard>
 
@@ -48,6 +50,10 @@ private slots:
     void sidiTimeoutHolds();
     void debianProxyDemandsBasicAuth_data();
     void debianProxyDemandsBasicAuth();
+    void schoolProxyOverHttps_data();
+    void schoolProxyOverHttps();
+    void proxyCredentialsCommand_data();
+    void proxyCredentialsCommand();
     void doksrvCallReturnsThePacket();
     void doksrvCallFailures_data();
     void doksrvCallFailures();
@@ -490,6 +496,146 @@ void TestGatewayObject::debianProxyDemandsBasicAuth()
         QVERIFY2(ottenuto.contains(errore), qPrintable(ottenuto));
         QCOMPARE(http.richieste(), 0);
     }
+}
+
+void TestGatewayObject::schoolProxyOverHttps_data()
+{
+    QTest::addColumn<QString>("password");  // stored with the command; "" none
+    QTest::addColumn<bool>("proxyAcceso");
+    QTest::addColumn<QString>("errore");    // "" the call and the download succeed
+    QTest::newRow("credenziali memorizzate") << QString::fromLatin1(TinyProxy::kPassword) << true << QString();
+    QTest::newRow("nessuna credenziale")
+        << QString() << true
+        << QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate");
+    QTest::newRow("password rifiutata")
+        << QStringLiteral("Sbagliata-99") << true
+        << QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate");
+    QTest::newRow("proxy spento") << QString::fromLatin1(TinyProxy::kPassword) << false
+                                  << QStringLiteral("Connessione al proxy rifiutata");
+}
+
+// The school's proxy between the gateway and SIDI over HTTPS: the credentials
+// stored once with the command, the CONNECT of the call and of the download
+// in the proxy's log, and the reason of a failure in YbAppDokSrv.log.
+void TestGatewayObject::schoolProxyOverHttps()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, proxyAcceso);
+    QFETCH(QString, errore);
+    QTemporaryDir cartella;
+    TinyProxy proxy;
+    QString perche;
+    QVERIFY2(proxy.avvia(cartella.path(), &perche), qPrintable(perche));
+    if (!proxyAcceso)
+        proxy.ferma();
+    m_gw.scriviIni(QString());
+    if (!password.isEmpty()) {
+        QProcess p;
+        p.setProcessEnvironment(m_gw.ambiente(m_sim.ini()));
+        p.start(m_gw.programma(), {QStringLiteral("--proxy-user"), QString::fromLatin1(TinyProxy::kUtente),
+                                   QStringLiteral("--proxy-password-file"), QStringLiteral("-")});
+        p.write(password.toUtf8() + "\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    }
+    const QString log = m_gw.cartellaLog() + QStringLiteral("/YbAppDokSrv.log");
+    QFile::remove(log);
+    DokWS::Opzioni o = opzioni();
+    o.ambiente.insert(QStringLiteral("https_proxy"), proxy.indirizzo());
+    const auto oggetto = oggettoDemo(o);
+    const int giaRicevute = m_sim.richieste();
+    QString ottenuto;
+    QElapsedTimer tempo;
+    tempo.start();
+    try {
+        QByteArray out;
+        QCOMPARE(oggetto->Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out), 1);
+        QByteArrayList pacchetti;
+        QCOMPARE(oggetto->Download(101, QStringLiteral("RMIC81200X"), QStringLiteral("2021"), pacchetti), 1);
+    } catch (const DokWSErrore &e) {
+        ottenuto = e.messaggio();
+    }
+    QVERIFY2(tempo.elapsed() < 20000, qPrintable(QString::number(tempo.elapsed())));
+    const QString simulatore = QUrl(m_sim.url()).authority();
+    const QString scritto = m_gw.leggi(log);
+    if (errore.isEmpty()) {
+        QVERIFY2(ottenuto.isEmpty(), qPrintable(ottenuto));
+        QVERIFY2(proxy.connect(simulatore), qPrintable(proxy.log()));
+    } else {
+        QVERIFY2(ottenuto.startsWith(errore), qPrintable(ottenuto));
+        QVERIFY2(scritto.contains(QStringLiteral("Errore: ") + errore), qPrintable(scritto));
+        QCOMPARE(m_sim.richieste(), giaRicevute);
+    }
+    if (!password.isEmpty())
+        QVERIFY(!scritto.contains(password));
+    m_gw.scriviIni(QString());
+}
+
+void TestGatewayObject::proxyCredentialsCommand_data()
+{
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<QByteArray>("ingresso");
+    QTest::addColumn<bool>("cartellaBloccata");  // a file where the configuration folder goes
+    QTest::addColumn<int>("uscita");
+    QTest::addColumn<QString>("stderr");
+    const QString file = m_gw.file(QStringLiteral("password-proxy"));
+    QTest::newRow("da file") << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray()
+                             << false << 0 << QString();
+    QTest::newRow("da standard input") << QStringList{"--proxy-user", "mario", "--proxy-password-file", "-"}
+                                       << QByteArray("p:@% è\nseconda riga\n") << false << 0 << QString();
+    QTest::newRow("cartella non scrivibile")
+        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << true << 1
+        << QStringLiteral("Impossibile salvare le impostazioni nel file ");
+    QTest::newRow("file mancante") << QStringList{"--proxy-user", "mario", "--proxy-password-file", file + "-no"}
+                                   << QByteArray() << false << 1 << QStringLiteral("password-proxy-no");
+    QTest::newRow("senza password") << QStringList{"--proxy-user", "mario"} << QByteArray() << false << 64
+                                    << QStringLiteral("--proxy-user e --proxy-password-file vanno indicati insieme");
+}
+
+void TestGatewayObject::proxyCredentialsCommand()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(QByteArray, ingresso);
+    QFETCH(bool, cartellaBloccata);
+    QFETCH(int, uscita);
+    QFETCH(QString, stderr);
+    {
+        QFile f(m_gw.file(QStringLiteral("password-proxy")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("p:@% è\n");
+    }
+    const QString cartella = QFileInfo(m_gw.ini()).absolutePath();
+    QDir(cartella).removeRecursively();
+    if (cartellaBloccata) {
+        QFile f(cartella);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QProcess p;
+    p.setProcessEnvironment(m_gw.ambiente(m_sim.ini()));
+    p.start(m_gw.programma(), argomenti);
+    p.write(ingresso);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (cartellaBloccata)
+        QFile::remove(cartella);
+    QDir().mkpath(cartella);
+    QVERIFY2(p.exitCode() == uscita, qPrintable(err));
+    QVERIFY2(err.contains(stderr), qPrintable(err));
+    QVERIFY(!err.contains(QStringLiteral("p:@%")));
+    if (uscita != 0) {
+        QVERIFY(!QFile::exists(m_gw.ini()));
+        return;
+    }
+    QCOMPARE(out.trimmed(), m_gw.ini());
+    QCOMPARE(modoFile(m_gw.ini()), 0600);
+    QCOMPARE(modoFile(cartella), 0700);
+    const QSettings ini(m_gw.ini(), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_USER_NAME")).toString(), QStringLiteral("mario"));
+    QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_PASSWORD")).toString(), TNefProxyConfig::Cripta(QStringLiteral("p:@% è")));
+    m_gw.scriviIni(QString());
 }
 
 int TestGatewayObject::eseguiCall(const QStringList &argomenti, QByteArray *out, QByteArray *err)

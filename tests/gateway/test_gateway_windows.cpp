@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
     void proxyDialogSavesOnOk_data();
     void proxyDialogSavesOnOk();
     void proxyDialogShowsPassword();
+    void proxyDialogStaysOpenWhenFileUnwritable();
     void trayMenu();
     void logsOpenEvenWhenMissing();
     void keyboard();
@@ -97,6 +99,50 @@ void TestGatewayWindows::proxyDialogShowsPassword()
     QCOMPARE(dlg.edPassword->echoMode(), QLineEdit::Password);
     QVERIFY(dlg.buOk->isDefault());
     QCOMPARE(dlg.buCancel->text(), QStringLiteral("Annulla"));
+}
+
+// Installed, the dialog writes the user's own file; when it cannot, it says
+// so naming the file, and stays open with what the operator typed.
+void TestGatewayWindows::proxyDialogStaysOpenWhenFileUnwritable()
+{
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    {
+        // A file where the folder goes: nobody, root included, writes there.
+        QFile f(config + QStringLiteral("/SidiLink"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg"))));
+    TNefConfig::Init();
+    const QString file = config + QStringLiteral("/SidiLink/YbAppDokSrv.ini");
+    QCOMPARE(TNefConfig::Config().FileScritto(), file);
+    QString messaggio;
+    bool apertoDopo = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dlg = qobject_cast<TfmNefProxyAuth *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->edUtente->setText(QStringLiteral("mario"));
+        dlg->edPassword->setText(QStringLiteral("segreta"));
+        QTimer::singleShot(0, this, [&, dlg] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            messaggio = box->text();
+            box->accept();
+            QTimer::singleShot(0, this, [&, dlg] {
+                apertoDopo = dlg->isVisible() && dlg->edPassword->text() == QLatin1String("segreta");
+                dlg->buCancel->click();
+            });
+        });
+        dlg->buOk->click();
+    });
+    const bool salvato = TfmNefProxyAuth::Esegui();
+    TNefConfig::Init(m_ini);
+    QFile::remove(config + QStringLiteral("/SidiLink"));
+    QVERIFY(!salvato);
+    QVERIFY(apertoDopo);
+    QVERIFY2(messaggio.startsWith(QStringLiteral("Impossibile salvare le impostazioni nel file ") + file),
+             qPrintable(messaggio));
 }
 
 void TestGatewayWindows::trayMenu()

@@ -1,6 +1,8 @@
 #include "ZupProva.h"
+#include "../TinyProxy.h"
 
 #include <DemoData.h>
+#include <ImpostazioniGateway.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -36,10 +38,12 @@ class TestZupBatch : public QObject
     };
 
     // Zup --batch on the database, against the simulator, with the options of every run and these.
-    void avvia(QProcess &p, const QString &db, const QStringList &altri)
+    void avvia(QProcess &p, const QString &db, const QStringList &altri,
+               const QProcessEnvironment &ambiente = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SIDILINK_CLASSES"), m_env.registry);
+        env.insert(ambiente);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Zup"),
                 opzioni(db)
@@ -57,10 +61,10 @@ class TestZupBatch : public QObject
                 QStringLiteral("--sidi-password-file"), m_password};
     }
 
-    Esito zup(const QString &db, const QStringList &altri)
+    Esito zup(const QString &db, const QStringList &altri, const QProcessEnvironment &ambiente = QProcessEnvironment())
     {
         QProcess p;
-        avvia(p, db, altri);
+        avvia(p, db, altri, ambiente);
         // The simulator answers from this process's event loop.
         while (p.state() != QProcess::NotRunning)
             QTest::qWait(20);
@@ -274,6 +278,53 @@ private slots:
         QVERIFY2(m_env.sim->requests().isEmpty(), qPrintable(e.err));
         QVERIFY(!QFile::exists(cache));
         QVERIFY2(e.err.contains(t.filePath(nominato)), qPrintable(e.err));
+    }
+
+    // The certified pupils through the school's proxy (tinyproxy with Basic
+    // authentication) with the credentials the user stored once; without
+    // them the run ends with the proxy's refusal and nothing written.
+    void attraversoIlProxy_data()
+    {
+        QTest::addColumn<bool>("memorizzate");
+        QTest::addColumn<int>("uscita");
+        QTest::newRow("credenziali memorizzate") << true << 0;
+        QTest::newRow("nessuna credenziale") << false << 1;
+    }
+    void attraversoIlProxy()
+    {
+        QFETCH(bool, memorizzate);
+        QFETCH(int, uscita);
+        QTemporaryDir cartella;
+        TinyProxy proxy;
+        QString perche;
+        QVERIFY2(proxy.avvia(cartella.path(), &perche), qPrintable(perche));
+        QProcessEnvironment ambiente;
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), cartella.filePath(QStringLiteral("config")));
+        ambiente.insert(QStringLiteral("XDG_CONFIG_DIRS"), cartella.filePath(QStringLiteral("xdg")));
+        ambiente.insert(QStringLiteral("https_proxy"), proxy.indirizzo());
+        ambiente.insert(QStringLiteral("no_proxy"), QString());
+        if (memorizzate) {
+            QString scritto;
+            QVERIFY2(sidi::ImpostazioniGateway::Scrivi(
+                         cartella.filePath(QStringLiteral("config/SidiLink/YbAppDokSrv.ini")),
+                         {{QStringLiteral("HTTP/PROXY_USER_NAME"), QString::fromLatin1(TinyProxy::kUtente)},
+                          {QStringLiteral("HTTP/PROXY_PASSWORD"),
+                           sidi::ImpostazioniGateway::Cripta(QString::fromLatin1(TinyProxy::kPassword))}},
+                         &scritto),
+                     qPrintable(scritto));
+        }
+        const QString db = copia();
+        const Esito e = zup(db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")}, ambiente);
+        QVERIFY2(e.uscita == uscita, qPrintable(e.err));
+        QVERIFY2(proxy.connect(m_env.sim->baseUrl().authority()), qPrintable(proxy.log()));
+        if (uscita == 0) {
+            QVERIFY(e.out.startsWith(QStringLiteral("tsOK\t")));
+        } else {
+            QVERIFY2(e.err.contains(QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del "
+                                                   "proxy mancanti o rifiutate")),
+                     qPrintable(e.err));
+            QVERIFY(e.out.isEmpty());
+        }
     }
 
     void scaricoNonSostituito_data()

@@ -13,8 +13,12 @@
 class TestProxy : public QThread
 {
 public:
-    TestProxy(const QByteArray &user, const QByteArray &password)
-        : m_expected("Basic " + (user + ':' + password).toBase64())
+    // user and password are the bytes the proxy expects; challenge is its
+    // Proxy-Authenticate line. With dropCalls it takes each request and then
+    // closes the connection without an answer.
+    TestProxy(const QByteArray &user, const QByteArray &password,
+              const QByteArray &challenge = "Basic realm=\"proxy\"", bool dropCalls = false)
+        : m_expected("Basic " + (user + ':' + password).toBase64()), m_challenge(challenge), m_drop(dropCalls)
     {
     }
     ~TestProxy() override
@@ -103,9 +107,11 @@ private:
             QMutexLocker lock(&m_mutex);
             m_seen.append(auth);
         }
+        if (m_drop)
+            return;
         if (auth != m_expected) {
             client.write("HTTP/1.1 407 Proxy Authentication Required\r\n"
-                         "Proxy-Authenticate: Basic realm=\"proxy\"\r\n"
+                         "Proxy-Authenticate: " + m_challenge + "\r\n"
                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
             client.waitForBytesWritten(2000);
             return;
@@ -123,6 +129,8 @@ private:
     }
 
     QByteArray m_expected;
+    QByteArray m_challenge;
+    bool m_drop = false;
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_stop{false};
     mutable QMutex m_mutex;

@@ -5,6 +5,8 @@
 
 #include <Base64.h>
 #include <HttpTransport.h>
+#include <ImpostazioniGateway.h>
+#include <ProxySidi.h>
 #include <SidiConfig.h>
 #include <SidiSimulator.h>
 #include <SimBookingCodeHandler.h>
@@ -12,10 +14,15 @@
 #include <TDokRIOPrenota.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sidi;
 using namespace sidisim;
@@ -63,8 +70,23 @@ private slots:
     void statusLineWithoutAStatus_data();
     void statusLineWithoutAStatus();
     void proxyChallenge();
+    void proxyFromEnvironment_data();
+    void proxyFromEnvironment();
+    void proxyCredentialsEncoded_data();
+    void proxyCredentialsEncoded();
+    void storedProxyCredentialsAnswerOnce_data();
+    void storedProxyCredentialsAnswerOnce();
+    void proxyFailures_data();
+    void proxyFailures();
+    void noProxySendsDirect();
+    void settingsFileWrittenWhole();
+    void settingsFileUnwritable();
 
 private:
+    // Sets the proxy variables for one test; cleanup() clears them.
+    static void ambienteProxy(const QMap<QByteArray, QByteArray> &variabili);
+    QString bookingUrl() const;
+
     SidiSimulator *simulator(bool https);
 
     QTemporaryDir m_dir;
@@ -74,6 +96,10 @@ private:
 
 void TestSidiClient::initTestCase()
 {
+    // The stored proxy credentials are this test's, never the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg"))));
+    ambienteProxy({});
     SimFixture fixture;
     fixture.users.insert(QStringLiteral("mario.rossi"), QStringLiteral("Segreta1"));
     fixture.users.insert(QStringLiteral("anna.bianchi"), QStringLiteral("Altra2"));
@@ -97,6 +123,7 @@ void TestSidiClient::initTestCase()
 
 void TestSidiClient::init()
 {
+    ambienteProxy({});
     m_http->clearRequests();
     m_https->clearRequests();
     m_http->clearInjections();
@@ -431,6 +458,295 @@ void TestSidiClient::proxyChallenge()
         }
     }
     QVERIFY(proxy.seen().contains("Basic " + QByteArray("proxyuser:proxypass").toBase64()));
+}
+
+void TestSidiClient::ambienteProxy(const QMap<QByteArray, QByteArray> &variabili)
+{
+    for (const char *v : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY",
+                          "ALL_PROXY", "NO_PROXY"})
+        qunsetenv(v);
+    for (auto i = variabili.cbegin(); i != variabili.cend(); ++i)
+        qputenv(i.key().constData(), i.value());
+}
+
+QString TestSidiClient::bookingUrl() const
+{
+    return m_http->baseUrl().toString() + QStringLiteral("/SSANWSTRS/EstraiCodicePrenotazioneWSTrsSoapHttpPort");
+}
+
+void TestSidiClient::proxyFromEnvironment_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("variabili");  // name=value
+    QTest::addColumn<QString>("proxy");           // host:port, "" direct
+    QTest::addColumn<QString>("utente");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("errore");
+    const QString sidi = QStringLiteral("https://ws.sidi.istruzione.it/SSANWSTRS/X");
+    QTest::newRow("nessuna variabile") << sidi << QStringList{} << "" << "" << "" << "";
+    QTest::newRow("https_proxy") << sidi << QStringList{"https_proxy=http://proxy.scuola.it:3128"}
+                                 << "proxy.scuola.it:3128" << "" << "" << "";
+    QTest::newRow("HTTPS_PROXY senza schema") << sidi << QStringList{"HTTPS_PROXY=10.0.0.1:8000"} << "10.0.0.1:8000"
+                                              << "" << "" << "";
+    QTest::newRow("all_proxy dopo https_proxy")
+        << sidi << QStringList{"all_proxy=http://tutti:1", "https_proxy=http://sicuro:2"} << "sicuro:2" << "" << ""
+        << "";
+    QTest::newRow("all_proxy") << sidi << QStringList{"all_proxy=http://tutti:1"} << "tutti:1" << "" << "" << "";
+    QTest::newRow("http_proxy non vale per https")
+        << sidi << QStringList{"http_proxy=http://solo-http:1"} << "" << "" << "" << "";
+    QTest::newRow("http_proxy per http")
+        << QStringLiteral("http://wstest.sidi.istruzione.it/X") << QStringList{"http_proxy=http://solo-http:1"}
+        << "solo-http:1" << "" << "" << "";
+    QTest::newRow("no_proxy il nome") << sidi
+                                      << QStringList{"https_proxy=http://p:1", "no_proxy=localhost,ws.sidi.istruzione.it"}
+                                      << "" << "" << "" << "";
+    QTest::newRow("no_proxy il dominio") << sidi << QStringList{"https_proxy=http://p:1", "NO_PROXY=.istruzione.it"}
+                                         << "" << "" << "" << "";
+    QTest::newRow("no_proxy altro dominio")
+        << sidi << QStringList{"https_proxy=http://p:1", "no_proxy=sidi.istruzione.it.example"} << "p:1" << "" << ""
+        << "";
+    QTest::newRow("no_proxy con porta") << sidi << QStringList{"https_proxy=http://p:1", "no_proxy=ws.sidi.istruzione.it:443"}
+                                        << "" << "" << "" << "";
+    QTest::newRow("credenziali codificate")
+        << sidi << QStringList{"https_proxy=http://mario%40scuola:p%3A%40%25%20%C3%A8@proxy:3128"} << "proxy:3128"
+        << "mario@scuola" << "p:@% è" << "";
+    QTest::newRow("credenziali non codificate")
+        << sidi << QStringList{"https_proxy=http://mario:p@ss@127.0.0.1:3128"} << "" << "" << ""
+        << "Indirizzo del proxy non valido: http://mario@127.0.0.1:3128";
+    QTest::newRow("spazio non codificato")
+        << sidi << QStringList{"https_proxy=http://mario:due parole@proxy:3128"} << "" << "" << ""
+        << "Indirizzo del proxy non valido: http://mario@proxy:3128";
+    QTest::newRow("porta fuori intervallo") << sidi << QStringList{"https_proxy=proxy:99999"} << "" << "" << ""
+                                            << "Indirizzo del proxy non valido: proxy:99999";
+    QTest::newRow("schema sconosciuto") << sidi << QStringList{"https_proxy=ftp://proxy:21"} << "" << "" << ""
+                                        << "Indirizzo del proxy non valido: ftp://proxy:21";
+}
+
+void TestSidiClient::proxyFromEnvironment()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, variabili);
+    QFETCH(QString, proxy);
+    QFETCH(QString, utente);
+    QFETCH(QString, password);
+    QFETCH(QString, errore);
+    QMap<QByteArray, QByteArray> v;
+    for (const QString &nv : variabili)
+        v.insert(nv.section(QLatin1Char('='), 0, 0).toUtf8(), nv.section(QLatin1Char('='), 1).toUtf8());
+    ambienteProxy(v);
+    if (!errore.isEmpty()) {
+        const SoapError e = errorOf([&] { ProxySidi::Per(QUrl(url)); });
+        QCOMPARE(e.kind(), SoapError::Kind::Configuration);
+        QCOMPARE(e.message(), errore);
+        return;
+    }
+    const ProxySidi p = ProxySidi::Per(QUrl(url));
+    QCOMPARE(p.diretto() ? QString() : p.descrizione(), proxy);
+    QCOMPARE(p.utente, utente);
+    QCOMPARE(p.password, password);
+    // The credentials go only to the proxy's 407, in the encoding it asks.
+    QVERIFY(p.proxy.user().isEmpty() && p.proxy.password().isEmpty());
+}
+
+void TestSidiClient::proxyCredentialsEncoded_data()
+{
+    QTest::addColumn<QString>("utente");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("sfida");
+    QTest::addColumn<QByteArray>("attesa");  // user:password bytes the proxy expects
+    const QByteArray latin = "Basic realm=\"proxy\"";
+    const QByteArray utf8 = "Basic realm=\"proxy\", charset=\"UTF-8\"";
+    QTest::newRow("ascii") << "mario" << "segreta" << latin << QByteArray("mario:segreta");
+    QTest::newRow("segni, Latin-1") << "mario" << "p:@% è" << latin << QByteArray("mario:p:@% \xe8");
+    QTest::newRow("segni, il proxy chiede UTF-8") << "mario" << "p:@% è" << utf8 << QByteArray("mario:p:@% \xc3\xa8");
+    QTest::newRow("oltre Latin-1") << "mario" << "łódź" << latin << QString::fromUtf8("mario:łódź").toUtf8();
+    QTest::newRow("utente accentato") << "niccolò" << "x" << latin << QByteArray("niccol\xf2:x");
+}
+
+void TestSidiClient::proxyCredentialsEncoded()
+{
+    QFETCH(QString, utente);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, sfida);
+    QFETCH(QByteArray, attesa);
+    const qsizetype duepunti = attesa.indexOf(':');
+    TestProxy proxy(attesa.left(duepunti), attesa.mid(duepunti + 1), sfida);
+    const quint16 port = proxy.startAndWait();
+    // One arg() for all: the encoded password holds "%3A".
+    ambienteProxy({{"http_proxy", QStringLiteral("http://%1:%2@127.0.0.1:%3")
+                                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(utente)),
+                                           QString::fromLatin1(QUrl::toPercentEncoding(password)),
+                                           QString::number(port))
+                                      .toUtf8()}});
+    TDokRIOPrenota client;
+    client.setURL(bookingUrl());
+    QCOMPARE(client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")), QStringLiteral("A1B2C"));
+    const QByteArray risposta = "Basic " + attesa.toBase64();
+    QCOMPARE(proxy.seen().last(), risposta);
+    QCOMPARE(proxy.seen().count(risposta), 1);
+}
+
+void TestSidiClient::storedProxyCredentialsAnswerOnce_data()
+{
+    QTest::addColumn<QString>("password");  // stored; "" for none
+    QTest::addColumn<bool>("riuscita");
+    QTest::newRow("credenziali giuste") << QStringLiteral("p:@% è") << true;
+    QTest::newRow("credenziali rifiutate") << QStringLiteral("sbagliata") << false;
+    QTest::newRow("nessuna credenziale") << QString() << false;
+}
+
+void TestSidiClient::storedProxyCredentialsAnswerOnce()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, riuscita);
+    TestProxy proxy("mario", "p:@% \xe8");
+    const quint16 port = proxy.startAndWait();
+    ambienteProxy({{"http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8()}});
+    QFile::remove(ImpostazioniGateway::FileUtente());
+    if (!password.isEmpty()) {
+        QString errore;
+        QVERIFY2(ImpostazioniGateway::MemorizzaCredenziali({QStringLiteral("mario"), password}, &errore),
+                 qPrintable(errore));
+    }
+    TDokRIOPrenota client;
+    client.setURL(bookingUrl());
+    if (riuscita) {
+        QCOMPARE(client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")), QStringLiteral("A1B2C"));
+    } else {
+        const SoapError e = errorOf([&] { client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")); });
+        QCOMPARE(e.kind(), SoapError::Kind::ProxyAuthentication);
+        QCOMPARE(e.message(), QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy "
+                                             "mancanti o rifiutate"));
+        QVERIFY(!e.message().contains(QStringLiteral("sbagliata")));
+    }
+    // The first request goes without credentials; the stored ones answer the
+    // 407 once (after a look at the challenge's charset for "è"), and a
+    // second 407 stands.
+    const QList<QByteArray> visti = proxy.seen();
+    QCOMPARE(visti.first(), QByteArray());
+    QCOMPARE(visti.size() - visti.count(QByteArray()), password.isEmpty() ? 0 : 1);
+    QCOMPARE(m_http->requests().size(), riuscita ? 1 : 0);
+}
+
+void TestSidiClient::proxyFailures_data()
+{
+    QTest::addColumn<int>("tipo");  // 0 nothing listening, 1 a proxy that drops the call, 2 a bad address
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("proxy spento") << 0 << QStringLiteral("Connessione al proxy rifiutata");
+    QTest::newRow("proxy che chiude") << 1 << QStringLiteral("Connessione con il proxy interrotta durante la chiamata");
+    QTest::newRow("indirizzo non valido") << 2 << QStringLiteral("Indirizzo del proxy non valido: http://mario@127.0.0.1:");
+}
+
+void TestSidiClient::proxyFailures()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, messaggio);
+    quint16 port = 0;
+    {
+        QTcpServer libero;
+        QVERIFY(libero.listen(QHostAddress::LocalHost, 0));
+        port = libero.serverPort();
+    }
+    std::unique_ptr<TestProxy> proxy;
+    if (tipo == 1) {
+        proxy = std::make_unique<TestProxy>("mario", "x", "Basic realm=\"proxy\"", true);
+        port = proxy->startAndWait();
+    }
+    ambienteProxy({{"http_proxy", (tipo == 2 ? QStringLiteral("http://mario:s3gr@ta@127.0.0.1:%1")
+                                             : QStringLiteral("http://127.0.0.1:%1"))
+                                      .arg(port)
+                                      .toUtf8()}});
+    TDokRIOPrenota client;
+    client.setURL(bookingUrl());
+    QElapsedTimer tempo;
+    tempo.start();
+    const SoapError e = errorOf([&] { client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")); });
+    QVERIFY2(e.message().startsWith(messaggio), qPrintable(e.message()));
+    QVERIFY(!e.message().contains(QStringLiteral("s3gr")));
+    QVERIFY2(tempo.elapsed() < 10000, qPrintable(QString::number(tempo.elapsed())));
+    QCOMPARE(m_http->requests().size(), 0);
+}
+
+void TestSidiClient::noProxySendsDirect()
+{
+    quint16 port = 0;
+    {
+        QTcpServer libero;
+        QVERIFY(libero.listen(QHostAddress::LocalHost, 0));
+        port = libero.serverPort();
+    }
+    // The proxy is down: only a direct connection reaches the simulator.
+    ambienteProxy({{"http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8()},
+                   {"all_proxy", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8()},
+                   {"no_proxy", "localhost,127.0.0.1"}});
+    TDokRIOPrenota client;
+    client.setURL(bookingUrl());
+    QCOMPARE(client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")), QStringLiteral("A1B2C"));
+}
+
+void TestSidiClient::settingsFileWrittenWhole()
+{
+    const QString file = ImpostazioniGateway::FileUtente();
+    QCOMPARE(file, m_dir.filePath(QStringLiteral("config/SidiLink/YbAppDokSrv.ini")));
+    QDir(m_dir.filePath(QStringLiteral("config"))).removeRecursively();
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[AMBIENTE]\nTipoConnessione=http\n[INTERNET]\nestraiAlunni_RX=30\n[HTTP]\nPROXY_SERVER=proxy.scuola.it\n");
+    }
+    const QString utente = QStringLiteral("@rossi, mario; \"capo\"=\\ ");
+    QString errore;
+    QVERIFY2(ImpostazioniGateway::MemorizzaCredenziali({utente, QStringLiteral("p:@% è")}, &errore), qPrintable(errore));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QCOMPARE(::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0700);
+    // What the file held stays; what was stored reads back as it was given.
+    const QSettings ini(file, QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("AMBIENTE/TipoConnessione")).toString(), QStringLiteral("http"));
+    QCOMPARE(ini.value(QStringLiteral("INTERNET/estraiAlunni_RX")).toString(), QStringLiteral("30"));
+    QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_SERVER")).toString(), QStringLiteral("proxy.scuola.it"));
+    QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_USER_NAME")).toString(), utente);
+    QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_PASSWORD")).toString(), ImpostazioniGateway::Cripta(QStringLiteral("p:@% è")));
+    const ImpostazioniGateway::CredenzialiProxy c = ImpostazioniGateway::Credenziali();
+    QCOMPARE(c.utente, utente);
+    QCOMPARE(c.password, QStringLiteral("p:@% è"));
+    // The user's file wins over the system's, key by key.
+    const QString sistema = m_dir.filePath(QStringLiteral("xdg/SidiLink/YbAppDokSrv.ini"));
+    QDir().mkpath(QFileInfo(sistema).absolutePath());
+    {
+        QFile f(sistema);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[AMBIENTE]\nTipoConnessione=https\n[Misc]\nLogBufferLen=3\n");
+    }
+    const QHash<QString, QString> letti = ImpostazioniGateway::Leggi();
+    QCOMPARE(letti.value(QStringLiteral("AMBIENTE/TipoConnessione")), QStringLiteral("http"));
+    QCOMPARE(letti.value(QStringLiteral("Misc/LogBufferLen")), QStringLiteral("3"));
+    // A password the scramble would change is refused, not stored changed.
+    QVERIFY(!ImpostazioniGateway::MemorizzaCredenziali({QStringLiteral("mario"), QStringLiteral("zł")}, &errore));
+    QVERIFY2(errore.contains(QStringLiteral("\"ł\"")), qPrintable(errore));
+    QCOMPARE(ImpostazioniGateway::Credenziali().password, QStringLiteral("p:@% è"));
+    QFile::remove(sistema);
+}
+
+void TestSidiClient::settingsFileUnwritable()
+{
+    // A file where the folder should be: no user, root included, can write there.
+    const QString cartella = QFileInfo(ImpostazioniGateway::FileUtente()).absolutePath();
+    QDir(cartella).removeRecursively();
+    {
+        QFile f(cartella);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QString errore;
+    const bool scritto = ImpostazioniGateway::MemorizzaCredenziali({QStringLiteral("mario"), QStringLiteral("x")}, &errore);
+    QFile::remove(cartella);
+    QVERIFY(!scritto);
+    QVERIFY2(errore.startsWith(QStringLiteral("Impossibile salvare le impostazioni nel file ")
+                               + ImpostazioniGateway::FileUtente() + QStringLiteral(": ")),
+             qPrintable(errore));
 }
 
 QTEST_GUILESS_MAIN(TestSidiClient)

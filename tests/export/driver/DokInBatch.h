@@ -17,8 +17,10 @@ struct EsitoDok
 // Runs Dok with Opzioni; Tmp is its temporary folder (so that its working
 // files can be checked), MainDir the suite's main folder, CartellaLavoro its
 // working folder when given.
+// Ambiente adds its variables to the process's.
 inline EsitoDok dokInBatch(const QStringList &Opzioni, const QString &Tmp, const QString &MainDir,
-                           const QString &CartellaLavoro = QString())
+                           const QString &CartellaLavoro = QString(),
+                           const QProcessEnvironment &Ambiente = QProcessEnvironment())
 {
     QProcess p;
     if (!CartellaLavoro.isEmpty())
@@ -26,6 +28,7 @@ inline EsitoDok dokInBatch(const QStringList &Opzioni, const QString &Tmp, const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), Tmp);
     env.insert(QStringLiteral("SIDILINK_MAIN_DIR"), MainDir);
+    env.insert(Ambiente);
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/Dok"), Opzioni);
     if (!p.waitForFinished(240000))

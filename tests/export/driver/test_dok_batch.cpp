@@ -1,12 +1,14 @@
 // Dok --batch as a script runs it: a real process on a demo database, its exit
 // codes, its stdout and stderr, and what it leaves on disk.
 #include "../../CartellaPrivataDiProva.h"
+#include "../../TinyProxy.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
 #include "SqlScript.h"
 #include "TZip.h"
 #include "../FileDiProva.h"
 #include "DokInBatch.h"
+#include "ImpostazioniGateway.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 
 using Esito = EsitoDok;
@@ -28,9 +31,10 @@ class TestDokBatch : public QObject
     QString m_db;
     QString m_tmp; // the program's temporary folder, so its working files can be checked
 
-    Esito dok(const QStringList &opzioni, const QString &cartellaLavoro = QString())
+    Esito dok(const QStringList &opzioni, const QString &cartellaLavoro = QString(),
+              const QProcessEnvironment &ambiente = QProcessEnvironment())
     {
-        return dokInBatch(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")), cartellaLavoro);
+        return dokInBatch(opzioni, m_tmp, m_dir.filePath(QStringLiteral("main")), cartellaLavoro, ambiente);
     }
 
     QStringList base(const QString &uscita, const QString &sede = QStringLiteral("XXIC00000X"),
@@ -304,6 +308,83 @@ private slots:
             m_dir.filePath(QStringLiteral("main/usr/Tevo/SogeiCert/getCodicePrenotazione_SOAPResponse.xml"))));
         QVERIFY(!QFileInfo::exists(sim.filePath(QStringLiteral("lavoro/usr"))));
         QVERIFY(fileDiLavoro().isEmpty());
+    }
+
+    // The booking code through the school's proxy (tinyproxy with Basic
+    // authentication), with the proxy credentials the user stored once.
+    void bookingCodeThroughTheSchoolProxy_data()
+    {
+        QTest::addColumn<QString>("password");  // stored
+        QTest::addColumn<bool>("proxyAcceso");
+        QTest::addColumn<int>("uscita");
+        QTest::addColumn<QString>("errore");
+        QTest::newRow("credenziali memorizzate") << QString::fromLatin1(TinyProxy::kPassword) << true << 0 << QString();
+        QTest::newRow("credenziali rifiutate")
+            << QStringLiteral("Sbagliata-1") << true << 1
+            << QStringLiteral("Il proxy richiede l'autenticazione (HTTP 407): credenziali del proxy mancanti o rifiutate");
+        QTest::newRow("proxy spento") << QString::fromLatin1(TinyProxy::kPassword) << false << 1
+                                      << QStringLiteral("Connessione al proxy rifiutata");
+    }
+    void bookingCodeThroughTheSchoolProxy()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, proxyAcceso);
+        QFETCH(int, uscita);
+        QFETCH(QString, errore);
+        QTemporaryDir sim;
+        QFile fixture(sim.filePath(QStringLiteral("fixture.json")));
+        QVERIFY(fixture.open(QIODevice::WriteOnly));
+        fixture.write(R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIC00000X": "ZZ7ZZ" } })");
+        fixture.close();
+        QFile sidiPw(sim.filePath(QStringLiteral("sidi.pw")));
+        QVERIFY(sidiPw.open(QIODevice::WriteOnly));
+        sidiPw.write("Pw.2016\n");
+        sidiPw.close();
+        QProcess simulatore;
+        simulatore.start(qEnvironmentVariable("SIDILINK_BIN_DIR") + QStringLiteral("/sidisim"),
+                         {"--https", "--cert-dir", sim.filePath(QStringLiteral("cert")), "--fixture",
+                          fixture.fileName(), "--write-config", sim.filePath(QStringLiteral("sidi.ini"))});
+        QVERIFY(simulatore.waitForReadyRead(30000));
+        const QUrl indirizzoSidi(QString::fromLatin1(simulatore.readLine().trimmed()));
+        TinyProxy proxy;
+        QString perche;
+        QVERIFY2(proxy.avvia(sim.path(), &perche), qPrintable(perche));
+        if (!proxyAcceso)
+            proxy.ferma();
+        QProcessEnvironment ambiente;
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), sim.filePath(QStringLiteral("config")));
+        ambiente.insert(QStringLiteral("XDG_CONFIG_DIRS"), sim.filePath(QStringLiteral("xdg")));
+        ambiente.insert(QStringLiteral("https_proxy"), proxy.indirizzo());
+        ambiente.insert(QStringLiteral("no_proxy"), QString());
+        QString scritto;
+        QVERIFY2(sidi::ImpostazioniGateway::Scrivi(
+                     sim.filePath(QStringLiteral("config/SidiLink/YbAppDokSrv.ini")),
+                     {{QStringLiteral("HTTP/PROXY_USER_NAME"), QString::fromLatin1(TinyProxy::kUtente)},
+                      {QStringLiteral("HTTP/PROXY_PASSWORD"), sidi::ImpostazioniGateway::Cripta(password)}},
+                     &scritto),
+                 qPrintable(scritto));
+
+        const QString lavoro = sim.filePath(QStringLiteral("lavoro/bin"));
+        QVERIFY(QDir().mkpath(lavoro));
+        const QString copia = m_dir.filePath(QStringLiteral("proxy-%1.fdb").arg(QTest::currentDataTag()));
+        QFile::remove(copia);
+        QVERIFY(QFile::copy(m_db, copia));
+        QStringList opzioni = base(m_dir.filePath(QStringLiteral("proxy")))
+                              + QStringList{"--force-booking", "--on-rejected", "continue", "--sidi-user",
+                                            "segreteria", "--sidi-password-file", sidiPw.fileName(),
+                                            "--sidi-config", sim.filePath(QStringLiteral("sidi.ini"))};
+        opzioni[opzioni.indexOf(QStringLiteral("--database")) + 1] = copia;
+        const Esito e = dok(opzioni, lavoro, ambiente);
+        simulatore.kill();
+        simulatore.waitForFinished();
+        QVERIFY2(e.codice == uscita, qPrintable(e.err));
+        if (uscita == 0) {
+            QVERIFY(TZip::Entries(e.out.trimmed()).first().startsWith(QStringLiteral("##XXIC00000XZZ7ZZ")));
+            QVERIFY2(proxy.connect(indirizzoSidi.authority()), qPrintable(proxy.log()));
+        } else {
+            QVERIFY2(e.err.contains(errore), qPrintable(e.err));
+            QVERIFY(!e.err.contains(password));
+        }
     }
 
     void severalSitesNeedTheSiteId()
