@@ -2,6 +2,7 @@
 
 #include "CartellaPrivata.h"
 #include "FileFidati.h"
+#include "FileIni.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,57 +34,6 @@ int cifraHex(QChar c)
     if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
         return c.unicode() - 'A' + 10;
     return -1;
-}
-
-// A key as QSettings reads it back: letters, digits and "_-." as they are,
-// the rest percent-encoded.
-QString chiaveIni(const QString &chiave)
-{
-    QString out;
-    for (QChar c : chiave) {
-        const ushort u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-'
-            || u == '.')
-            out += c;
-        else if (u < 256)
-            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-        else
-            out += QStringLiteral("%U%1").arg(u, 4, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
-
-// A value as QSettings reads it back as the same text: quoted, with its
-// backslashes, quotes and control characters escaped, whenever it holds
-// anything the ini syntax gives a meaning to.
-QString valoreIni(const QString &valore)
-{
-    bool quota = valore != valore.trimmed();
-    for (QChar c : valore) {
-        if (c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('=') || c == QLatin1Char('"')
-            || c == QLatin1Char('\\') || c.unicode() < 0x20)
-            quota = true;
-    }
-    // A leading "@" would announce a typed value.
-    const QString testo = valore.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + valore : valore;
-    if (!quota)
-        return testo;
-    QString out = QStringLiteral("\"");
-    for (QChar c : testo) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
 }
 
 bool errore(QString *Errore, const QString &File, const QString &perche)
@@ -145,31 +95,15 @@ QHash<QString, QString> Leggi(const QStringList &file)
 bool Scrivi(const QString &File, const QList<QPair<QString, QString>> &Valori, QString *Errore)
 {
     // What the file holds now, section by section, with the new values set.
-    QMap<QString, QMap<QString, QString>> sezioni;
-    if (QFileInfo::exists(File)) {
-        if (!QFileInfo(File).isFile())
-            return errore(Errore, File, QStringLiteral("non è un file"));
-        const QSettings ini(File, QSettings::IniFormat);
-        if (ini.status() != QSettings::NoError)
-            return errore(Errore, File, QStringLiteral("il file non si può leggere"));
-        for (const QString &k : ini.allKeys()) {
-            const qsizetype barra = k.indexOf(QLatin1Char('/'));
-            sezioni[barra < 0 ? QStringLiteral("General") : k.left(barra)][barra < 0 ? k : k.mid(barra + 1)] =
-                ini.value(k).toString();
-        }
-    }
+    SezioniIni sezioni;
+    QString letto;
+    if (!LeggiIni(File, sezioni, &letto))
+        return errore(Errore, File, letto);
     for (const auto &v : Valori) {
         const qsizetype barra = v.first.indexOf(QLatin1Char('/'));
         sezioni[v.first.left(barra)][v.first.mid(barra + 1)] = v.second;
     }
-    QString testo;
-    for (auto s = sezioni.cbegin(); s != sezioni.cend(); ++s) {
-        if (!testo.isEmpty())
-            testo += QLatin1Char('\n');
-        testo += QLatin1Char('[') + chiaveIni(s.key()) + QLatin1String("]\n");
-        for (auto k = s->cbegin(); k != s->cend(); ++k)
-            testo += chiaveIni(k.key()) + QLatin1Char('=') + valoreIni(k.value()) + QLatin1Char('\n');
-    }
+    const QString testo = TestoIni(sezioni);
 
     const QString cartella = QFileInfo(File).absolutePath();
     const bool dellUtente = QFileInfo(cartella) == QFileInfo(QFileInfo(FileUtente()).absolutePath());

@@ -2,7 +2,9 @@
 
 #include "IObjClassFactory.h"
 
+#include <CartellaPrivata.h>
 #include <CartelleXdg.h>
+#include <FileIni.h>
 #include <FileFidati.h>
 
 #include <QCoreApplication>
@@ -28,6 +30,30 @@ QString normalised(const QString &classId)
 }
 
 const QString kSection = QStringLiteral("Classes/");
+const QString kClasses = QStringLiteral("Classes");
+
+[[noreturn]] void failWrite(const QString &file, const QString &why)
+{
+    fail(QStringLiteral("Impossibile scrivere il registro delle classi %1: %2").arg(QDir::toNativeSeparators(file), why));
+}
+
+sidi::SezioniIni readForUpdate(const QString &file)
+{
+    sidi::SezioniIni sections;
+    QString why;
+    if (!sidi::LeggiIni(file, sections, &why))
+        failWrite(file, why);
+    return sections;
+}
+
+// The registry written whole, 0600, through the programs' one writer; its
+// folder made 0700 when missing.
+void write(const QString &file, const sidi::SezioniIni &sections)
+{
+    QString why;
+    if (!sidi::CreaCartella(QFileInfo(file).absolutePath(), &why) || !sidi::ScriviFilePrivato(file, sidi::TestoIni(sections).toUtf8(), &why))
+        failWrite(file, why);
+}
 
 } // namespace
 
@@ -66,35 +92,29 @@ QString TObjRegistry::Register(const QString &pluginFile)
             fail(QStringLiteral("La libreria %1 non si registra perché altri utenti potrebbero averla scritta: %2")
                      .arg(QDir::toNativeSeparators(pluginFile), motivo));
     const QString id = ClassIdOf(pluginFile);
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSettings ini(m_file, QSettings::IniFormat);
-    ini.setValue(kSection + id, percorso);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        fail(QStringLiteral("Impossibile scrivere il registro delle classi %1").arg(QDir::toNativeSeparators(m_file)));
+    sidi::SezioniIni sections = readForUpdate(m_file);
+    sections[kClasses][id] = percorso;
+    write(m_file, sections);
     return id;
 }
 
 QString TObjRegistry::Unregister(const QString &pluginFile)
 {
-    QSettings ini(m_file, QSettings::IniFormat);
+    sidi::SezioniIni sections = readForUpdate(m_file);
+    QMap<QString, QString> &classes = sections[kClasses];
     QString id;
     if (QFileInfo(pluginFile).isFile()) {
         id = ClassIdOf(pluginFile);
     } else {
         const QString path = QFileInfo(pluginFile).absoluteFilePath();
-        ini.beginGroup(QStringLiteral("Classes"));
-        for (const QString &key : ini.childKeys())
-            if (ini.value(key).toString() == path)
-                id = key;
-        ini.endGroup();
+        for (auto c = classes.cbegin(); c != classes.cend(); ++c)
+            if (c.value() == path)
+                id = c.key();
     }
-    if (id.isEmpty() || !ini.contains(kSection + id))
+    if (id.isEmpty() || !classes.contains(id))
         return QString();
-    ini.remove(kSection + id);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        fail(QStringLiteral("Impossibile scrivere il registro delle classi %1").arg(QDir::toNativeSeparators(m_file)));
+    classes.remove(id);
+    write(m_file, sections);
     return id;
 }
 
