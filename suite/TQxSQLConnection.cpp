@@ -110,6 +110,7 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
         return Fail(interaction, credenziali);
 
     QString why;
+    const bool fermatoPrima = TQxArresto::Richiesto();
     {
         QSqlDatabase db = schooldb::addConnection(m_connectionName, Database, UserName, login->Password);
         bool aperto = false;
@@ -119,7 +120,7 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
             TQxArresto::Attacco attacco;
             aperto = db.open();
         }
-        if (!aperto && !TQxArresto::Richiesto()) {
+        if (!aperto && fermatoPrima == TQxArresto::Richiesto()) {
             // The driver's text is the engine's English; ask the engine what went wrong.
             TQxArresto::Attacco attacco;
             why = schooldb::openProblem(Database, UserName, login->Password);
@@ -129,8 +130,9 @@ bool TQxSQLConnection::Open(TQxInteraction &interaction)
         }
     }
     // A stop during the attach is the stop, not a database error: the caller
-    // ends as on any stop (TQxArresto::Controlla).
-    if (TQxArresto::Richiesto()) {
+    // ends as on any stop (TQxArresto::Controlla). One that came before is
+    // left to the caller's next check.
+    if (!fermatoPrima && TQxArresto::Richiesto()) {
         Close();
         m_lastError = QString::fromUtf8(TQxInterruzione().what());
         return false;

@@ -41,7 +41,7 @@ public:
 
     // Asks the login and connects; true when connected. False with the reason
     // shown, or without showing anything when a stop came during the attach
-    // (TQxArresto::Richiesto()).
+    // (TQxArresto::Richiesto() then says so).
     bool Open(TQxInteraction &interaction);
     void Close();
     bool Connected() const;

@@ -273,6 +273,39 @@ private slots:
         QVERIFY(e.err.contains(QStringLiteral("Avvisi\n")));
     }
 
+    // Values the record writer would write as nothing but blanks are missing in
+    // the check as in the export: the pupils are named among the rejected ones.
+    void blankValuesAreMissing()
+    {
+        QTemporaryDir cartella;
+        const QString db = cartella.filePath(QStringLiteral("scuola.fdb"));
+        creaDatabaseDiProva(db, QStringLiteral("avvio"),
+                            QString::fromLatin1(kAvvio)
+                                + QStringLiteral("UPDATE TANA_ANAGRAFICHE SET SANACODFISCALE = '   ' WHERE IANAID = 1;\n"
+                                                 "UPDATE TANA_ANAGRAFICHE SET SANANOME = '|||' WHERE IANAID = 2;\n"));
+        const QString report = cartella.filePath(QStringLiteral("report.json"));
+        const EsitoDok e = dokInBatch({"--batch", "--check-only", "--database", db, "--user", "SYSDBA", "--year",
+                                       "2016/2017", "--kind", "0", "--site", "XXIC00000X", "--site-id", "5",
+                                       "--report", report, "--on-rejected", "continue"},
+                                      m_tmp, cartella.filePath(QStringLiteral("main")));
+        QVERIFY2(e.codice == 3, qPrintable(e.err));
+        const QJsonObject r = QJsonDocument::fromJson(leggi(report)).object();
+        QStringList mancanti;
+        for (const QJsonValue &v : r.value(QStringLiteral("rejected")).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString messaggi = o.value(QStringLiteral("messages")).toVariant().toStringList().join(QLatin1Char(' '));
+            if (o.value(QStringLiteral("file")).toString().contains(QLatin1String("002TB_ALU_ALUNNI")))
+                for (const char *campo : {"CodFiscAlunno", "Nome"})
+                    if (messaggi.contains(QStringLiteral("Campo obbligatorio mancante: ") + QLatin1String(campo)))
+                        mancanti << o.value(QStringLiteral("pupil")).toString().section(QLatin1Char(' '), 0, 0)
+                                        + QLatin1Char(' ') + QLatin1String(campo);
+        }
+        mancanti.sort();
+        QCOMPARE(mancanti, (QStringList{"BIANCHI CodFiscAlunno", "POPESCU Nome"}));
+        // A code of blanks is the export's own check, not a warning on its shape.
+        QVERIFY2(!e.err.contains(QStringLiteral("BIANCHI GIULIA (classe 1A): Codice fiscale")), qPrintable(e.err));
+    }
+
     // The scrutini export first stores an empty code for every subject without
     // one; the check stores nothing but reads them so: VERDI's only negative vote,
     // in a subject without code, counts as the export would count it.
