@@ -48,6 +48,7 @@ private slots:
     void debianProxyDemandsBasicAuth();
     void schoolProxyOverHttps_data();
     void schoolProxyOverHttps();
+    void proxyKilledMidCall();
     void proxyCredentialsCommand_data();
     void proxyCredentialsCommand();
     void doksrvCallReturnsThePacket();
@@ -565,6 +566,52 @@ void TestGatewayObject::schoolProxyOverHttps()
     if (!password.isEmpty())
         QVERIFY(!scritto.contains(password));
     m_gw.scriviIni(QString());
+}
+
+// The proxy gone while SIDI is still answering through it: the call ends at
+// once, saying the proxy dropped it (not that it refused the connection).
+void TestGatewayObject::proxyKilledMidCall()
+{
+    Simulatore lento;
+    QTemporaryDir cartella;
+    QVERIFY(lento.avvia(cartella.path(), {QStringLiteral("--inject"), QStringLiteral("slow"),
+                                          QStringLiteral("--delay"), QStringLiteral("30000")}));
+    TinyProxy proxy;
+    QString perche;
+    QVERIFY2(proxy.avvia(cartella.path(), &perche), qPrintable(perche));
+    m_gw.scriviIni(QStringLiteral("[HTTP]\nPROXY_USER_NAME=%1\nPROXY_PASSWORD=%2\n")
+                       .arg(QString::fromLatin1(TinyProxy::kUtente),
+                            TNefProxyConfig::Cripta(QString::fromLatin1(TinyProxy::kPassword))));
+    DokWS::Opzioni o = opzioni();
+    o.ambiente = m_gw.ambiente(lento.ini());
+    o.ambiente.insert(QStringLiteral("https_proxy"), proxy.indirizzo());
+    const auto demo = oggettoDemo(o);
+    const pid_t pid = pid_t(proxy.pid());
+    QElapsedTimer dalKill;
+    const QString tunnel = QStringLiteral("CONNECT ") + QUrl(lento.url()).authority();
+    std::thread uccisore([&] {
+        // Once the proxy let the call through (its second CONNECT, with the
+        // credentials) and SIDI is answering slowly.
+        for (int i = 0; i < 400 && proxy.log().count(tunnel) < 2; ++i)
+            QThread::msleep(50);
+        QThread::msleep(500);
+        dalKill.start();
+        ::kill(pid, SIGKILL);
+    });
+    QString ottenuto;
+    try {
+        QByteArray out;
+        demo->Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+    } catch (const DokWSErrore &e) {
+        ottenuto = e.messaggio();
+    }
+    const qint64 ms = dalKill.elapsed();
+    uccisore.join();
+    m_gw.scriviIni(QString());
+    QVERIFY2(ottenuto.startsWith(QStringLiteral("Connessione con il proxy interrotta durante la chiamata")),
+             qPrintable(ottenuto));
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(proxy.connect(QUrl(lento.url()).authority()), qPrintable(proxy.log()));
 }
 
 void TestGatewayObject::proxyCredentialsCommand_data()
