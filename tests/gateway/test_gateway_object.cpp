@@ -619,19 +619,23 @@ void TestGatewayObject::proxyCredentialsCommand_data()
     QTest::addColumn<QStringList>("argomenti");
     QTest::addColumn<QByteArray>("ingresso");
     QTest::addColumn<bool>("cartellaBloccata");  // a file where the configuration folder goes
+    QTest::addColumn<bool>("danneggiata");       // the stored password is no hex text
     QTest::addColumn<int>("uscita");
     QTest::addColumn<QString>("stderr");
     const QString file = m_gw.file(QStringLiteral("password-proxy"));
     QTest::newRow("da file") << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray()
-                             << false << 0 << QString();
+                             << false << false << 0 << QString();
     QTest::newRow("da standard input") << QStringList{"--proxy-user", "mario", "--proxy-password-file", "-"}
-                                       << QByteArray("p:@% è\nseconda riga\n") << false << 0 << QString();
+                                       << QByteArray("p:@% è\nseconda riga\n") << false << false << 0 << QString();
+    QTest::newRow("sopra una password danneggiata")
+        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << false << true << 0
+        << QString();
     QTest::newRow("cartella non scrivibile")
-        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << true << 1
+        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << true << false << 1
         << QStringLiteral("Impossibile salvare le impostazioni nel file ");
     QTest::newRow("file mancante") << QStringList{"--proxy-user", "mario", "--proxy-password-file", file + "-no"}
-                                   << QByteArray() << false << 1 << QStringLiteral("password-proxy-no");
-    QTest::newRow("senza password") << QStringList{"--proxy-user", "mario"} << QByteArray() << false << 64
+                                   << QByteArray() << false << false << 1 << QStringLiteral("password-proxy-no");
+    QTest::newRow("senza password") << QStringList{"--proxy-user", "mario"} << QByteArray() << false << false << 64
                                     << QStringLiteral("--proxy-user e --proxy-password-file vanno indicati insieme");
 }
 
@@ -640,6 +644,7 @@ void TestGatewayObject::proxyCredentialsCommand()
     QFETCH(QStringList, argomenti);
     QFETCH(QByteArray, ingresso);
     QFETCH(bool, cartellaBloccata);
+    QFETCH(bool, danneggiata);
     QFETCH(int, uscita);
     QFETCH(QString, stderr);
     {
@@ -652,6 +657,10 @@ void TestGatewayObject::proxyCredentialsCommand()
     if (cartellaBloccata) {
         QFile f(cartella);
         QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    if (danneggiata) {
+        QDir().mkpath(cartella);
+        m_gw.scriviIni(QStringLiteral("[AMBIENTE]\nTipoConnessione=http\n[HTTP]\nPROXY_USER_NAME=x\nPROXY_PASSWORD=zz\n"));
     }
     QProcess p;
     p.setProcessEnvironment(m_gw.ambiente(m_sim.ini()));
@@ -677,6 +686,9 @@ void TestGatewayObject::proxyCredentialsCommand()
     const QSettings ini(m_gw.ini(), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_USER_NAME")).toString(), QStringLiteral("mario"));
     QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_PASSWORD")).toString(), TNefProxyConfig::Cripta(QStringLiteral("p:@% è")));
+    // The rest of the file stays.
+    QCOMPARE(ini.value(QStringLiteral("AMBIENTE/TipoConnessione")).toString(),
+             danneggiata ? QStringLiteral("http") : QString());
     m_gw.scriviIni(QString());
 }
 
