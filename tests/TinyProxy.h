@@ -72,6 +72,7 @@ public:
     }
 
     quint16 porta() const { return m_porta; }
+    qint64 pid() const { return m_p.processId(); }
     // The address for https_proxy, with the credentials or without.
     QString indirizzo(bool conCredenziali = false) const
     {

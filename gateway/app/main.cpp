@@ -8,9 +8,9 @@
 #include "DokSrvBus.h"
 #include "DokWSErrore.h"
 #include "DokWSService.h"
+#include "ImpostazioniGateway.h"
 #include "SidiConfig.h"
 #include "TNefConfig.h"
-#include "TNefErrore.h"
 #include "TQxArresto.h"
 #include "TQxConsole.h"
 #include "TQxParam.h"
@@ -120,19 +120,20 @@ int salvaCredenzialiProxy(int argc, char *argv[], const QString &utente, const Q
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("YbAppDokSrv"));
+    // Written whatever the file holds now: a password stored damaged is
+    // what this replaces.
+    QString errore;
     try {
         const QString password = primaRiga(filePassword);
-        TNefConfig::Init();
-        TNefConfig &config = TNefConfig::Config();
-        config.setProxyUtente(utente);
-        config.setProxyPassword(password);
-        config.CloseProxyData();
-        std::printf("%s\n", qPrintable(config.FileScritto()));
+        if (sidi::ImpostazioniGateway::MemorizzaCredenziali({utente, password}, &errore)) {
+            std::printf("%s\n", qPrintable(sidi::ImpostazioniGateway::FileUtente()));
+            return 0;
+        }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "YbAppDokSrv: errore: %s\n", e.what());
-        return 1;
+        errore = QString::fromUtf8(e.what());
     }
-    return 0;
+    std::fprintf(stderr, "YbAppDokSrv: errore: %s\n", qPrintable(errore));
+    return 1;
 }
 
 } // namespace

@@ -52,6 +52,7 @@ private slots:
     void debianProxyDemandsBasicAuth();
     void schoolProxyOverHttps_data();
     void schoolProxyOverHttps();
+    void proxyKilledMidCall();
     void proxyCredentialsCommand_data();
     void proxyCredentialsCommand();
     void doksrvCallReturnsThePacket();
@@ -572,24 +573,74 @@ void TestGatewayObject::schoolProxyOverHttps()
     m_gw.scriviIni(QString());
 }
 
+// The proxy gone while SIDI is still answering through it: the call ends at
+// once, saying the proxy dropped it (not that it refused the connection).
+void TestGatewayObject::proxyKilledMidCall()
+{
+    Simulatore lento;
+    QTemporaryDir cartella;
+    QVERIFY(lento.avvia(cartella.path(), {QStringLiteral("--inject"), QStringLiteral("slow"),
+                                          QStringLiteral("--delay"), QStringLiteral("30000")}));
+    TinyProxy proxy;
+    QString perche;
+    QVERIFY2(proxy.avvia(cartella.path(), &perche), qPrintable(perche));
+    m_gw.scriviIni(QStringLiteral("[HTTP]\nPROXY_USER_NAME=%1\nPROXY_PASSWORD=%2\n")
+                       .arg(QString::fromLatin1(TinyProxy::kUtente),
+                            TNefProxyConfig::Cripta(QString::fromLatin1(TinyProxy::kPassword))));
+    DokWS::Opzioni o = opzioni();
+    o.ambiente = m_gw.ambiente(lento.ini());
+    o.ambiente.insert(QStringLiteral("https_proxy"), proxy.indirizzo());
+    const auto demo = oggettoDemo(o);
+    const pid_t pid = pid_t(proxy.pid());
+    QElapsedTimer dalKill;
+    const QString tunnel = QStringLiteral("CONNECT ") + QUrl(lento.url()).authority();
+    std::thread uccisore([&] {
+        // Once the proxy let the call through (its second CONNECT, with the
+        // credentials) and SIDI is answering slowly.
+        for (int i = 0; i < 400 && proxy.log().count(tunnel) < 2; ++i)
+            QThread::msleep(50);
+        QThread::msleep(500);
+        dalKill.start();
+        ::kill(pid, SIGKILL);
+    });
+    QString ottenuto;
+    try {
+        QByteArray out;
+        demo->Esegui(1, pacchetto(QStringLiteral("2021"), QStringLiteral("RMIC81200X")), out);
+    } catch (const DokWSErrore &e) {
+        ottenuto = e.messaggio();
+    }
+    const qint64 ms = dalKill.elapsed();
+    uccisore.join();
+    m_gw.scriviIni(QString());
+    QVERIFY2(ottenuto.startsWith(QStringLiteral("Connessione con il proxy interrotta durante la chiamata")),
+             qPrintable(ottenuto));
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(proxy.connect(QUrl(lento.url()).authority()), qPrintable(proxy.log()));
+}
+
 void TestGatewayObject::proxyCredentialsCommand_data()
 {
     QTest::addColumn<QStringList>("argomenti");
     QTest::addColumn<QByteArray>("ingresso");
     QTest::addColumn<bool>("cartellaBloccata");  // a file where the configuration folder goes
+    QTest::addColumn<bool>("danneggiata");       // the stored password is no hex text
     QTest::addColumn<int>("uscita");
     QTest::addColumn<QString>("stderr");
     const QString file = m_gw.file(QStringLiteral("password-proxy"));
     QTest::newRow("da file") << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray()
-                             << false << 0 << QString();
+                             << false << false << 0 << QString();
     QTest::newRow("da standard input") << QStringList{"--proxy-user", "mario", "--proxy-password-file", "-"}
-                                       << QByteArray("p:@% è\nseconda riga\n") << false << 0 << QString();
+                                       << QByteArray("p:@% è\nseconda riga\n") << false << false << 0 << QString();
+    QTest::newRow("sopra una password danneggiata")
+        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << false << true << 0
+        << QString();
     QTest::newRow("cartella non scrivibile")
-        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << true << 1
+        << QStringList{"--proxy-user", "mario", "--proxy-password-file", file} << QByteArray() << true << false << 1
         << QStringLiteral("Impossibile salvare le impostazioni nel file ");
     QTest::newRow("file mancante") << QStringList{"--proxy-user", "mario", "--proxy-password-file", file + "-no"}
-                                   << QByteArray() << false << 1 << QStringLiteral("password-proxy-no");
-    QTest::newRow("senza password") << QStringList{"--proxy-user", "mario"} << QByteArray() << false << 64
+                                   << QByteArray() << false << false << 1 << QStringLiteral("password-proxy-no");
+    QTest::newRow("senza password") << QStringList{"--proxy-user", "mario"} << QByteArray() << false << false << 64
                                     << QStringLiteral("--proxy-user e --proxy-password-file vanno indicati insieme");
 }
 
@@ -598,6 +649,7 @@ void TestGatewayObject::proxyCredentialsCommand()
     QFETCH(QStringList, argomenti);
     QFETCH(QByteArray, ingresso);
     QFETCH(bool, cartellaBloccata);
+    QFETCH(bool, danneggiata);
     QFETCH(int, uscita);
     QFETCH(QString, stderr);
     {
@@ -610,6 +662,10 @@ void TestGatewayObject::proxyCredentialsCommand()
     if (cartellaBloccata) {
         QFile f(cartella);
         QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    if (danneggiata) {
+        QDir().mkpath(cartella);
+        m_gw.scriviIni(QStringLiteral("[AMBIENTE]\nTipoConnessione=http\n[HTTP]\nPROXY_USER_NAME=x\nPROXY_PASSWORD=zz\n"));
     }
     QProcess p;
     p.setProcessEnvironment(m_gw.ambiente(m_sim.ini()));
@@ -635,6 +691,9 @@ void TestGatewayObject::proxyCredentialsCommand()
     const QSettings ini(m_gw.ini(), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_USER_NAME")).toString(), QStringLiteral("mario"));
     QCOMPARE(ini.value(QStringLiteral("HTTP/PROXY_PASSWORD")).toString(), TNefProxyConfig::Cripta(QStringLiteral("p:@% è")));
+    // The rest of the file stays.
+    QCOMPARE(ini.value(QStringLiteral("AMBIENTE/TipoConnessione")).toString(),
+             danneggiata ? QStringLiteral("http") : QString());
     m_gw.scriviIni(QString());
 }
 
