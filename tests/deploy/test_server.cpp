@@ -3,6 +3,7 @@
 // password from a file, the window login, the login faults, two exports at once.
 #include "../CartellaPrivataDiProva.h"
 #include "DemoData.h"
+#include "FirebirdDatabase.h"
 #include "FirebirdServer.h"
 #include "Programma.h"
 #include "SchoolDatabase.h"
@@ -21,10 +22,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -46,6 +51,140 @@ QMap<QString, QByteArrayList> contenuto(const QString &archivio)
         c.insert(chiave, righe(TZip::Read(archivio, voce)));
     }
     return c;
+}
+
+// The pupil codes of a kind-0 archive: the code field of each pupil record and
+// the pupil's code in each situation record.
+struct CodiciArchivio
+{
+    QSet<QByteArray> alunni;
+    QSet<QByteArray> situazioni;
+};
+
+CodiciArchivio codiciArchivio(const QString &archivio)
+{
+    CodiciArchivio c;
+    for (const QString &voce : TZip::Entries(archivio)) {
+        QSet<QByteArray> *insieme = nullptr;
+        int campo = 0;
+        if (voce.endsWith(QLatin1String("TB_ALU_ALUNNI.TXT")))
+            insieme = &c.alunni, campo = 23;
+        else if (voce.endsWith(QLatin1String("TB_ALU_SIT.TXT")))
+            insieme = &c.situazioni, campo = 10;
+        else
+            continue;
+        for (const QByteArray &riga : TZip::Read(archivio, voce).split('\n')) {
+            const QByteArrayList campi = riga.trimmed().split('|');
+            if (campi.size() > campo)
+                insieme->insert(campi.at(campo));
+        }
+    }
+    return c;
+}
+
+// The columns of a table that a copy of a row carries, its key left out.
+QStringList colonne(const QSqlDatabase &db, const QString &tabella, const QStringList &tranne)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+                             "ORDER BY RDB$FIELD_POSITION"));
+    q.bindValue(QStringLiteral(":T"), tabella);
+    QStringList c;
+    if (q.exec())
+        while (q.next())
+            if (!tranne.contains(q.value(0).toString()))
+                c << q.value(0).toString();
+    return c;
+}
+
+// What the school-management program does while an export runs, in a process
+// of its own: every few milliseconds, in one transaction each, a pupil enrolled
+// with a situation (a copy of one of the site), one of those withdrawn again, or
+// a pupil of the site withdrawn or back, until the file `fine` appears. Prints
+// the transactions committed.
+int scrittore(const QString &database, const QString &fileParola, const QString &fine)
+{
+    QFile f(fileParola);
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    const QString parola = QString::fromUtf8(f.readLine()).trimmed();
+    int confermate = 0;
+    {
+        QSqlDatabase db = schooldb::addConnection(QStringLiteral("scrittore"), database, QStringLiteral("SYSDBA"), parola);
+        schooldb::openOrThrow(db);
+        const QStringList ana = colonne(db, QStringLiteral("TANA_ANAGRAFICHE"), {QStringLiteral("IANAID")});
+        const QStringList sit =
+            colonne(db, QStringLiteral("TSIT_SITUAZIONI"), {QStringLiteral("ISITID"), QStringLiteral("IANAID")});
+        QList<QPair<int, int>> origini; // situation, pupil
+        {
+            QSqlQuery q(db);
+            // The situations a kind-0 run of the site reads: their copies land in its files.
+            if (!q.exec(QStringLiteral(
+                    "SELECT sit.ISITID, sit.IANAID FROM TSIT_SITUAZIONI sit JOIN TCLSPST cp ON cp.ICLSPSTID = "
+                    "sit.ICLSPSTID JOIN TCLS_CLASSI cls ON cls.ICLSID = cp.ICLSID JOIN TDWGSED ds ON ds.IDWGSEDID = "
+                    "cls.IDWGSEDID JOIN TSEDINF_SEDEINFO si ON si.ISEDID = ds.ISEDID WHERE si.SSEDINFCODMECC = "
+                    "'XXIS00000X' AND sit.ISITORDINE = 1 AND sit.DSTART = '2016-09-01' AND sit.IPOSATTID = 1")))
+                return 1;
+            while (q.next())
+                origini.append({q.value(0).toInt(), q.value(1).toInt()});
+        }
+        if (origini.isEmpty())
+            return 1;
+        const QString sqlAna = QStringLiteral("INSERT INTO TANA_ANAGRAFICHE (IANAID, %1) SELECT CAST(:NUOVO AS INTEGER), "
+                                              "%1 FROM TANA_ANAGRAFICHE WHERE IANAID = :ORIGINE")
+                                   .arg(ana.join(QStringLiteral(", ")));
+        const QString sqlSit = QStringLiteral("INSERT INTO TSIT_SITUAZIONI (ISITID, IANAID, %1) SELECT CAST(:NUOVA AS "
+                                              "INTEGER), CAST(:ALUNNO AS INTEGER), %1 FROM TSIT_SITUAZIONI WHERE ISITID = "
+                                              ":ORIGINE")
+                                   .arg(sit.join(QStringLiteral(", ")));
+        QList<int> iscritti;
+        int prossimo = 9000000;
+        QRandomGenerator caso(7);
+        while (!QFileInfo::exists(fine)) {
+            if (!db.transaction())
+                return 1;
+            // Made inside the transaction, so that they run in it.
+            QSqlQuery primo(db), secondo(db);
+            const int azione = caso.bounded(3);
+            if (azione == 0) {
+                // A pupil of the site stops attending, or attends again.
+                primo.prepare(QStringLiteral("UPDATE TSIT_SITUAZIONI SET IPOSATTID = CASE WHEN IPOSATTID = 1 THEN 9 "
+                                             "ELSE 1 END WHERE ISITID = :SIT"));
+                primo.bindValue(QStringLiteral(":SIT"), origini.at(caso.bounded(int(origini.size()))).first);
+                secondo.prepare(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            } else if (azione == 1 || iscritti.isEmpty()) {
+                const auto [origineSit, origineAna] = origini.at(caso.bounded(int(origini.size())));
+                const int nuovo = prossimo++;
+                primo.prepare(sqlAna);
+                primo.bindValue(QStringLiteral(":NUOVO"), nuovo);
+                primo.bindValue(QStringLiteral(":ORIGINE"), origineAna);
+                secondo.prepare(sqlSit);
+                secondo.bindValue(QStringLiteral(":NUOVA"), nuovo);
+                secondo.bindValue(QStringLiteral(":ALUNNO"), nuovo);
+                secondo.bindValue(QStringLiteral(":ORIGINE"), origineSit);
+                iscritti.append(nuovo);
+            } else {
+                const int alunno = iscritti.takeAt(caso.bounded(int(iscritti.size())));
+                primo.prepare(QStringLiteral("DELETE FROM TSIT_SITUAZIONI WHERE IANAID = :ALUNNO"));
+                primo.bindValue(QStringLiteral(":ALUNNO"), alunno);
+                secondo.prepare(QStringLiteral("DELETE FROM TANA_ANAGRAFICHE WHERE IANAID = :ALUNNO"));
+                secondo.bindValue(QStringLiteral(":ALUNNO"), alunno);
+            }
+            if (!primo.exec() || !secondo.exec()) {
+                qWarning("%s", qPrintable(primo.lastError().text() + secondo.lastError().text()));
+                db.rollback();
+                return 1;
+            }
+            if (!db.commit())
+                return 1;
+            ++confermate;
+            QThread::msleep(1);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("scrittore"));
+    printf("%d\n", confermate);
+    return 0;
 }
 
 } // namespace
@@ -300,7 +439,62 @@ private slots:
         QCOMPARE(contenuto(c.out.trimmed()), ca);
         QVERIFY(fileDiLavoro().isEmpty());
     }
+
+    // Another secretary enrols and withdraws pupils while kind-0 exports run: each
+    // archive is one state of the database, every situation's pupil in the pupil
+    // file and every pupil with its situation, however the writes fall.
+    void exportsWhileAnotherUserWrites()
+    {
+        const QString db = m_server->Database(QStringLiteral("concorrenza.fdb"));
+        const Esito demo = esegui(QStringLiteral("schooldb"),
+                                  {"demo", db, "--pupils", "3000", "--seed", "5", "--password-file",
+                                   m_server->PasswordFile()},
+                                  m_dir.path());
+        QVERIFY2(demo.codice == 0, qPrintable(demo.err));
+
+        const QString fine = percorso(QStringLiteral("fine-scrittore"));
+        QProcess scrittore;
+        scrittore.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        scrittore.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--scrittore"), db, m_server->PasswordFile(), fine});
+        QVERIFY(scrittore.waitForStarted());
+
+        constexpr int kEsportazioni = 6;
+        for (int n = 0; n < kEsportazioni; ++n) {
+            const Esito e = esegui(QStringLiteral("Dok"),
+                                   esporta(db, QStringLiteral("XXIS00000X"), percorso(QStringLiteral("conc%1").arg(n)))
+                                       + QStringList{"--site-id", "7"},
+                                   m_dir.path());
+            QVERIFY2(e.codice == 0, qPrintable(e.err));
+            const CodiciArchivio c = codiciArchivio(e.out.trimmed());
+            QVERIFY(c.alunni.size() > 100);
+            QCOMPARE(c.situazioni - c.alunni, QSet<QByteArray>());
+            QCOMPARE(c.alunni - c.situazioni, QSet<QByteArray>());
+            // A situation may be rejected with its pupil (the writer's copies have
+            // no address), never because its pupil was not read at all.
+            static const QRegularExpression senzaAlunno(
+                QStringLiteral("Relazioni dipendenza errate: +IDAlunno - +valore: \\S+\\r?\\n +Alunno: *\\r?\\n"));
+            QVERIFY2(!senzaAlunno.match(e.err).hasMatch(), qPrintable(e.err));
+        }
+        QVERIFY(scriviFile(fine, ""));
+        QVERIFY(scrittore.waitForFinished(60000));
+        QCOMPARE(scrittore.exitCode(), 0);
+        // Enough writes to have landed in the middle of every run.
+        const int scritture = scrittore.readAllStandardOutput().trimmed().toInt();
+        QVERIFY2(scritture > 10 * kEsportazioni, qPrintable(QString::number(scritture)));
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
 };
 
-QTEST_MAIN(TestServer)
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--scrittore") == 0) {
+        QCoreApplication app(argc, argv);
+        return scrittore(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         QString::fromLocal8Bit(argv[4]));
+    }
+    QApplication app(argc, argv);
+    TestServer test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_server.moc"
