@@ -440,6 +440,69 @@ private slots:
         QVERIFY(fileDiLavoro().isEmpty());
     }
 
+    // The site's booking-code row held by another user's open transaction: the
+    // code SIDI gives cannot be stored; after AttesaBlocco seconds the run ends
+    // with the site named, and the stored code is the one it was.
+    void bookingCodeHeldByAnotherUser()
+    {
+        QTemporaryDir sim;
+        QVERIFY(scriviFile(sim.filePath(QStringLiteral("fixture.json")),
+                           R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIS00000X": "ZZ9ZZ" } })"));
+        QVERIFY(scriviFile(sim.filePath(QStringLiteral("sidi.pw")), "Pw.2016\n"));
+        QProcess simulatore;
+        simulatore.start(programma(QStringLiteral("sidisim")),
+                         {"--fixture", sim.filePath(QStringLiteral("fixture.json")), "--write-config",
+                          sim.filePath(QStringLiteral("sidi.ini"))});
+        QVERIFY(simulatore.waitForReadyRead(30000));
+        const QString ini = percorso(QStringLiteral("main/etc/database.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        QVERIFY(scriviFile(ini, "[Database]\nAttesaBlocco=2\n"));
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        const QString db = m_server->Database(QStringLiteral("prenotazione.fdb"));
+        schooldb::createDemoDatabase(db, {80, 3}, QString::fromLatin1(schooldb::kDefaultUser), m_server->Password());
+        const auto codice = [&](QSqlDatabase &c) {
+            QSqlQuery q(c);
+            return q.exec(QStringLiteral("SELECT SSCODPRENOTAZIONE FROM TSCOD_CODICETEVO WHERE SSCODMECC = "
+                                         "'XXIS00000X'"))
+                           && q.next()
+                       ? q.value(0).toString()
+                       : QStringLiteral("<nessuno>");
+        };
+        Esito e;
+        QString prima, dopo;
+        {
+            QSqlDatabase altro = schooldb::addConnection(QStringLiteral("altro"), db,
+                                                         QString::fromLatin1(schooldb::kDefaultUser), m_server->Password());
+            schooldb::openOrThrow(altro);
+            prima = codice(altro);
+            QVERIFY(altro.transaction());
+            QSqlQuery q(altro);
+            QVERIFY(q.exec(QStringLiteral("UPDATE TSCOD_CODICETEVO SET SSCODPRENOTAZIONE = SSCODPRENOTAZIONE")));
+            QVERIFY(q.numRowsAffected() > 0);
+            e = esegui(QStringLiteral("Dok"),
+                       esporta(db, QStringLiteral("XXIS00000X"), percorso(QStringLiteral("prenotazione")))
+                           + QStringList{"--site-id", "7", "--force-booking", "--sidi-user", "segreteria",
+                                         "--sidi-password-file", sim.filePath(QStringLiteral("sidi.pw")),
+                                         "--sidi-config", sim.filePath(QStringLiteral("sidi.ini"))},
+                       m_dir.path());
+            altro.rollback();
+            dopo = codice(altro);
+            altro.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QFile::remove(ini);
+        simulatore.kill();
+        simulatore.waitForFinished();
+        QVERIFY2(e.codice == 1, qPrintable(QString::number(e.codice) + QLatin1Char('\n') + e.err));
+        QVERIFY2(e.err.contains(QStringLiteral("Impossibile salvare il codice prenotazione della sede XXIS00000X: un "
+                                               "altro utente lo sta modificando. Riprovare più tardi.")),
+                 qPrintable(e.err));
+        QVERIFY(e.out.isEmpty());
+        QCOMPARE(dopo, prima);
+        QVERIFY(fileDiLavoro().isEmpty());
+    }
+
     // Another secretary enrols and withdraws pupils while kind-0 exports run: each
     // archive is one state of the database, every situation's pupil in the pupil
     // file and every pupil with its situation, however the writes fall.

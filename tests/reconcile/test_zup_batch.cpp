@@ -1,14 +1,18 @@
 #include "ZupProva.h"
 
 #include <DemoData.h>
+#include <FirebirdDatabase.h>
+#include <FirebirdServer.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <csignal>
+#include <memory>
 
 using namespace zupprova;
 
@@ -23,6 +27,7 @@ class TestZupBatch : public QObject
     QList<QHash<QString, QString>> m_certificati; // the demo's, as the cases find them
     QString m_grande;                               // a larger institute, for the stops
     QList<QHash<QString, QString>> m_certificatiGrande;
+    std::unique_ptr<FirebirdServer> m_server; // for the cases that need a second user
 
     struct Esito
     {
@@ -453,6 +458,114 @@ private slots:
         QCOMPARE(e.uscita, 1);
         QVERIFY2(e.err.contains(QStringLiteral("Tempo di attesa scaduto")), qPrintable(e.err));
         QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), 0);
+    }
+
+    void rigaBloccata_data()
+    {
+        QTest::addColumn<int>("segnale"); // 0: no stop, the wait runs out
+        QTest::newRow("attesa scaduta") << 0;
+        QTest::newRow("SIGTERM durante l'attesa") << int(SIGTERM);
+    }
+
+    // Another user holds every pupil's row in an open transaction while Zup
+    // updates on the school's server: the wait ends after AttesaBlocco seconds
+    // with the pupil named and nothing written to the registry, or at once with
+    // a stop.
+    void rigaBloccata()
+    {
+        QFETCH(int, segnale);
+        if (!m_server) {
+            m_server = std::make_unique<FirebirdServer>(m_env.dir.filePath(QStringLiteral("fb")));
+            QVERIFY2(m_server->Start(), qPrintable(m_server->Error()));
+        }
+        const QString db = m_server->Database(QStringLiteral("bloccato%1.fdb").arg(++m_caso));
+        // The demo of the simulator's certified pupils, now on the server.
+        schooldb::createDemoDatabase(db, schooldb::DemoOptions{80, 7}, QString::fromLatin1(schooldb::kDefaultUser),
+                                     m_server->Password());
+        const QString ini = m_env.dir.filePath(QStringLiteral("main/etc/database.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            f.write(segnale ? "[Database]\nAttesaBlocco=600\n" : "[Database]\nAttesaBlocco=2\n");
+        }
+        struct Togli
+        {
+            QString file;
+            ~Togli() { QFile::remove(file); }
+        } togli{ini};
+
+        Esito e;
+        {
+            QSqlDatabase altro = schooldb::addConnection(QStringLiteral("altro"), db,
+                                                         QString::fromLatin1(schooldb::kDefaultUser), m_server->Password());
+            schooldb::openOrThrow(altro);
+            QVERIFY(altro.transaction());
+            QSqlQuery q(altro);
+            QVERIFY2(q.exec(QStringLiteral("UPDATE TANA_ANAGRAFICHE SET SANANOME = SANANOME")),
+                     qPrintable(q.lastError().text()));
+
+            QProcess p;
+            avvia(p, db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X"), QStringLiteral("--password-file"),
+                          m_server->PasswordFile()});
+            QString err;
+            bool inviato = false;
+            QElapsedTimer t;
+            t.start();
+            // Without a bound the update would wait as long as the transaction lasts.
+            while (p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
+                QTest::qWait(20);
+                err += QString::fromLocal8Bit(p.readAllStandardError());
+                if (segnale && !inviato && err.contains(QStringLiteral("Aggiornamento dati in corso"))) {
+                    QTest::qWait(1500); // well inside the wait for the first pupil's row
+                    ::kill(pid_t(p.processId()), segnale);
+                    inviato = true;
+                }
+            }
+            const bool finito = p.state() == QProcess::NotRunning;
+            if (!finito) {
+                p.kill();
+                p.waitForFinished();
+            }
+            e = {finito ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+                 err + QString::fromLocal8Bit(p.readAllStandardError())};
+            altro.rollback();
+            altro.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+
+        QCOMPARE(e.out, QString());
+        if (segnale) {
+            QVERIFY2(e.uscita == 128 + segnale, qPrintable(QString::number(e.uscita) + QLatin1Char('\n') + e.err));
+            QVERIFY2(e.err.contains(QStringLiteral("Operazione interrotta dall'utente.")), qPrintable(e.err));
+        } else {
+            QVERIFY2(e.uscita == 1, qPrintable(QString::number(e.uscita) + QLatin1Char('\n') + e.err));
+            static const QRegularExpression bloccato(QStringLiteral(
+                "Aggiornamento interrotto all'alunno \\S.* \\(codice fiscale [A-Z0-9]{16}\\): i dati dell'alunno sono "
+                "in modifica da parte di un altro utente e non sono stati aggiornati; riprovare più tardi\\.\r?\n"
+                "Alunni già aggiornati: 0\\."));
+            QVERIFY2(bloccato.match(e.err).hasMatch(), qPrintable(e.err));
+        }
+        // The staging is whole; no pupil's row was written.
+        QSqlDatabase verifica = schooldb::addConnection(QStringLiteral("verifica"), db,
+                                                        QString::fromLatin1(schooldb::kDefaultUser), m_server->Password());
+        schooldb::openOrThrow(verifica);
+        QCOMPARE(valore(verifica, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(),
+                 int(certificati().size()));
+        QCOMPARE(valore(verifica, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS IS NOT NULL "
+                                                 "OR SANACODALUSIDI STARTING WITH '5'"))
+                     .toInt(),
+                 0);
+        verifica.close();
+        verifica = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server)
+            m_server->Stop();
     }
 };
 
