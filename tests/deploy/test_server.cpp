@@ -207,6 +207,23 @@ class TestServer : public QObject
                 "--on-rejected", "continue"};
     }
 
+    // The SIDI simulator with the user segreteria and the given booking codes
+    // (a JSON object by site); the options that make Dok ask it for a new code,
+    // none when it did not start.
+    static QStringList avviaSimulatore(QProcess &simulatore, const QTemporaryDir &sim, const QByteArray &codici)
+    {
+        const QString fixture = sim.filePath(QStringLiteral("fixture.json"));
+        const QString parola = sim.filePath(QStringLiteral("sidi.pw"));
+        const QString config = sim.filePath(QStringLiteral("sidi.ini"));
+        if (!scriviFile(fixture, R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": )" + codici + " }")
+            || !scriviFile(parola, "Pw.2016\n"))
+            return {};
+        simulatore.start(programma(QStringLiteral("sidisim")), {"--fixture", fixture, "--write-config", config});
+        if (!simulatore.waitForReadyRead(30000))
+            return {};
+        return {"--force-booking", "--sidi-user", "segreteria", "--sidi-password-file", parola, "--sidi-config", config};
+    }
+
     QStringList fileDiLavoro() const
     {
         return QDir(cartellaPrivataDiProva(percorso(QStringLiteral("tmp"))) + QStringLiteral("/Flussi")).entryList(QDir::Files);
@@ -393,18 +410,9 @@ private slots:
     void twoExportsAtOnceAndTheStoredBookingCode()
     {
         QTemporaryDir sim;
-        QVERIFY(scriviFile(sim.filePath(QStringLiteral("fixture.json")),
-                   R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIC00000X": "QW7RT" } })"));
-        QVERIFY(scriviFile(sim.filePath(QStringLiteral("sidi.pw")), "Pw.2016\n"));
         QProcess simulatore;
-        simulatore.start(programma(QStringLiteral("sidisim")),
-                         {"--fixture", sim.filePath(QStringLiteral("fixture.json")), "--write-config",
-                          sim.filePath(QStringLiteral("sidi.ini"))});
-        QVERIFY(simulatore.waitForReadyRead(30000));
-
-        const QStringList prenota{"--force-booking", "--sidi-user", "segreteria", "--sidi-password-file",
-                                  sim.filePath(QStringLiteral("sidi.pw")), "--sidi-config",
-                                  sim.filePath(QStringLiteral("sidi.ini"))};
+        const QStringList prenota = avviaSimulatore(simulatore, sim, R"({ "XXIC00000X": "QW7RT" })");
+        QVERIFY(!prenota.isEmpty());
         QProcess a, b;
         avvia(a, QStringLiteral("Dok"),
               esporta(m_demo, QStringLiteral("XXIC00000X"), percorso(QStringLiteral("a"))) + prenota, m_dir.path());
@@ -446,14 +454,9 @@ private slots:
     void bookingCodeHeldByAnotherUser()
     {
         QTemporaryDir sim;
-        QVERIFY(scriviFile(sim.filePath(QStringLiteral("fixture.json")),
-                           R"({ "users": { "segreteria": "Pw.2016" }, "bookingCodes": { "XXIS00000X": "ZZ9ZZ" } })"));
-        QVERIFY(scriviFile(sim.filePath(QStringLiteral("sidi.pw")), "Pw.2016\n"));
         QProcess simulatore;
-        simulatore.start(programma(QStringLiteral("sidisim")),
-                         {"--fixture", sim.filePath(QStringLiteral("fixture.json")), "--write-config",
-                          sim.filePath(QStringLiteral("sidi.ini"))});
-        QVERIFY(simulatore.waitForReadyRead(30000));
+        const QStringList prenota = avviaSimulatore(simulatore, sim, R"({ "XXIS00000X": "ZZ9ZZ" })");
+        QVERIFY(!prenota.isEmpty());
         const QString ini = percorso(QStringLiteral("main/etc/database.ini"));
         QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
         QVERIFY(scriviFile(ini, "[Database]\nAttesaBlocco=2\n"));
@@ -482,9 +485,7 @@ private slots:
             QVERIFY(q.numRowsAffected() > 0);
             e = esegui(QStringLiteral("Dok"),
                        esporta(db, QStringLiteral("XXIS00000X"), percorso(QStringLiteral("prenotazione")))
-                           + QStringList{"--site-id", "7", "--force-booking", "--sidi-user", "segreteria",
-                                         "--sidi-password-file", sim.filePath(QStringLiteral("sidi.pw")),
-                                         "--sidi-config", sim.filePath(QStringLiteral("sidi.ini"))},
+                           + QStringList{"--site-id", "7"} + prenota,
                        m_dir.path());
             altro.rollback();
             dopo = codice(altro);

@@ -114,11 +114,12 @@ class TestZupBatch : public QObject
 
     QList<QHash<QString, QString>> &certificati() { return m_env.sim->fixture().certifiedPupils; }
 
-    // A run that gets a signal once stderr shows the text.
-    Esito zupFermato(const QString &db, const QString &quando, int segnale)
+    // A run that gets a signal (none when 0) ritardoMs after stderr shows the text.
+    Esito zupFermato(const QString &db, const QString &quando, int segnale, const QStringList &altri = {},
+                     int ritardoMs = 0)
     {
         QProcess p;
-        avvia(p, db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        avvia(p, db, QStringList{QStringLiteral("--site"), QStringLiteral("XXIC00000X")} + altri);
         QString err;
         bool inviato = false;
         QElapsedTimer t;
@@ -126,7 +127,8 @@ class TestZupBatch : public QObject
         while (p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
             QTest::qWait(2);
             err += QString::fromUtf8(p.readAllStandardError());
-            if (!inviato && err.contains(quando)) {
+            if (segnale && !inviato && err.contains(quando)) {
+                QTest::qWait(ritardoMs);
                 ::kill(pid_t(p.processId()), segnale);
                 inviato = true;
             }
@@ -137,7 +139,7 @@ class TestZupBatch : public QObject
             p.waitForFinished();
             return {-1, QString(), err};
         }
-        return {inviato ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()), err};
+        return {inviato || !segnale ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()), err};
     }
 
 private slots:
@@ -506,30 +508,10 @@ private slots:
             QVERIFY2(q.exec(QStringLiteral("UPDATE TANA_ANAGRAFICHE SET SANANOME = SANANOME")),
                      qPrintable(q.lastError().text()));
 
-            QProcess p;
-            avvia(p, db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X"), QStringLiteral("--password-file"),
-                          m_server->PasswordFile()});
-            QString err;
-            bool inviato = false;
-            QElapsedTimer t;
-            t.start();
-            // Without a bound the update would wait as long as the transaction lasts.
-            while (p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
-                QTest::qWait(20);
-                err += QString::fromLocal8Bit(p.readAllStandardError());
-                if (segnale && !inviato && err.contains(QStringLiteral("Aggiornamento dati in corso"))) {
-                    QTest::qWait(1500); // well inside the wait for the first pupil's row
-                    ::kill(pid_t(p.processId()), segnale);
-                    inviato = true;
-                }
-            }
-            const bool finito = p.state() == QProcess::NotRunning;
-            if (!finito) {
-                p.kill();
-                p.waitForFinished();
-            }
-            e = {finito ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-                 err + QString::fromLocal8Bit(p.readAllStandardError())};
+            // Without a bound the update would wait as long as the transaction lasts;
+            // a stop comes well inside the wait for the first pupil's row.
+            e = zupFermato(db, QStringLiteral("Aggiornamento dati in corso"), segnale,
+                           {QStringLiteral("--password-file"), m_server->PasswordFile()}, 1500);
             altro.rollback();
             altro.close();
         }
