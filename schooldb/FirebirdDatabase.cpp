@@ -226,8 +226,8 @@ void setLockWaitSeconds(int seconds)
 
 BoundedLockWait::BoundedLockWait(const QSqlDatabase &db, std::function<bool()> stop)
 {
-    // The driver hands out a pointer to the engine's handle of the attachment;
-    // without one (a closed connection) there is nothing to bound.
+    // The driver hands out the engine's handle of the attachment; without one
+    // (a closed connection) there is nothing to bound.
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // Qt 6 types it as the engine's own typedef, which on 64-bit systems is an
     // unsigned int; registered names of older drivers say "isc_db_handle".
@@ -267,8 +267,10 @@ void BoundedLockWait::watch(std::uintptr_t handle, std::function<bool()> stop)
         const bool late = steady_clock::now() >= deadline;
         if (late || (stop && stop())) {
             m_timedOut = late;
-            // Under the lock: the statement is still running, the owner cannot
-            // have moved on to another one.
+            // Under the lock, so that the owner cannot move on to another
+            // statement meanwhile. A cancel sent just as the statement ended
+            // stays pending for the connection's next call: timedOut() tells
+            // the owner to spend it on a harmless one.
             isc_db_handle attachment = (isc_db_handle)handle;
             ISC_STATUS_ARRAY status;
             fb_cancel_operation(status, &attachment, fb_cancel_raise);

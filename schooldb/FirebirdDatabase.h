@@ -73,7 +73,8 @@ public:
     BoundedLockWait(const BoundedLockWait &) = delete;
     BoundedLockWait &operator=(const BoundedLockWait &) = delete;
 
-    // True when the statement was cancelled because its time ran out.
+    // True when the statement was cancelled because its time ran out (or, if it
+    // ended just then, when a cancel is pending for the connection's next call).
     bool timedOut() const { return m_timedOut; }
 
 private:
