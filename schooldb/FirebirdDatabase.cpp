@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <chrono>
 
 #include <ibase.h>
 
@@ -219,6 +222,75 @@ void openOrThrow(QSqlDatabase &db)
     if (!db.open())
         fail(TQxErroreSql::Testo(QStringLiteral("Impossibile aprire il database %1").arg(db.databaseName()),
                                  db.lastError()));
+}
+
+namespace {
+std::atomic<int> lockWait{kDefaultLockWaitSeconds};
+}
+
+int lockWaitSeconds()
+{
+    return lockWait.load();
+}
+
+void setLockWaitSeconds(int seconds)
+{
+    lockWait.store(seconds > 0 ? seconds : kDefaultLockWaitSeconds);
+}
+
+BoundedLockWait::BoundedLockWait(const QSqlDatabase &db, std::function<bool()> stop)
+{
+    // The driver hands out the engine's handle of the attachment; without one
+    // (a closed connection) there is nothing to bound.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt 6 types it as the engine's own typedef, which on 64-bit systems is an
+    // unsigned int; registered names of older drivers say "isc_db_handle".
+    if (!handle.isValid()
+        || (handle.metaType() != QMetaType::fromType<isc_db_handle>()
+            && qstrcmp(handle.typeName(), "isc_db_handle") != 0)
+        || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        return;
+    const isc_db_handle attachment = *static_cast<const isc_db_handle *>(handle.constData());
+    if (attachment)
+        m_watchdog = std::thread(&BoundedLockWait::watch, this, (std::uintptr_t)attachment, std::move(stop));
+}
+
+BoundedLockWait::~BoundedLockWait()
+{
+    if (!m_watchdog.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_all();
+    m_watchdog.join();
+}
+
+void BoundedLockWait::watch(std::uintptr_t handle, std::function<bool()> stop)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(lockWaitSeconds());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        // A stop is looked at every tenth of a second: the operator's signal
+        // must not wait for the lock either.
+        if (m_done.wait_until(lock, std::min(deadline, steady_clock::now() + milliseconds(100)),
+                              [this] { return m_finished; }))
+            return;
+        const bool late = steady_clock::now() >= deadline;
+        if (late || (stop && stop())) {
+            m_timedOut = late;
+            // Under the lock, so that the owner cannot move on to another
+            // statement meanwhile. A cancel sent just as the statement ended
+            // stays pending for the connection's next call: timedOut() tells
+            // the owner to spend it on a harmless one.
+            isc_db_handle attachment = (isc_db_handle)handle;
+            ISC_STATUS_ARRAY status;
+            fb_cancel_operation(status, &attachment, fb_cancel_raise);
+            return;
+        }
+    }
 }
 
 } // namespace schooldb

@@ -1,5 +1,7 @@
 #include "TDokSql.h"
 
+#include "FirebirdDatabase.h"
+#include "TQxArresto.h"
 #include "TQxErroreSql.h"
 #include "TQxSQLConnection.h"
 
@@ -41,6 +43,40 @@ QSqlQuery Esegui(const QSqlDatabase &Db, const QString &Sql, const Valori &Param
 {
     QSqlQuery query = Prepara(Db, Sql);
     Esegui(query, Db, Parametri);
+    return query;
+}
+
+void Scrivi(QSqlQuery &Query, const QSqlDatabase &Db, const Valori &Parametri, const QString &SeBloccato)
+{
+    for (const auto &[nome, valore] : Parametri)
+        Query.bindValue(nome, valore);
+    bool scritto = false;
+    bool scaduta = false;
+    {
+        const schooldb::BoundedLockWait attesa(
+            Db, [] { return TQxArresto::Richiesto() || TQxArresto::LavoroInterrotto(); });
+        scritto = Query.exec();
+        scaduta = attesa.timedOut();
+    }
+    if (scritto) {
+        // The time ran out just as the row came free: the engine keeps the
+        // cancel for the next call of the connection, which must not be the
+        // caller's next write.
+        if (scaduta)
+            QSqlQuery(QStringLiteral("SELECT 1 FROM RDB$DATABASE"), Db);
+        return;
+    }
+    if (scaduta)
+        throw std::runtime_error(SeBloccato.toStdString());
+    // The statement cancelled because the program or the work is being stopped.
+    TQxArresto::Controlla();
+    Errore(Query, Db);
+}
+
+QSqlQuery Scrivi(const QSqlDatabase &Db, const QString &Sql, const Valori &Parametri, const QString &SeBloccato)
+{
+    QSqlQuery query = Prepara(Db, Sql);
+    Scrivi(query, Db, Parametri, SeBloccato);
     return query;
 }
 

@@ -22,6 +22,13 @@ QSqlQuery Esegui(const QSqlDatabase &Db, const QString &Sql, const Valori &Param
 QSqlQuery Prepara(const QSqlDatabase &Db, const QString &Sql);
 void Esegui(QSqlQuery &Query, const QSqlDatabase &Db, const Valori &Parametri);
 
+// A write of a row or item that another user may be changing at the same
+// moment: the wait for its lock is bounded (AttesaBlocco of database.ini), then
+// the write fails with SeBloccato, the Italian text that says what could not be
+// written. A stop of the program or of the work ends the wait as that stop.
+QSqlQuery Scrivi(const QSqlDatabase &Db, const QString &Sql, const Valori &Parametri, const QString &SeBloccato);
+void Scrivi(QSqlQuery &Query, const QSqlDatabase &Db, const Valori &Parametri, const QString &SeBloccato);
+
 // Throws the error of a statement that failed (to prepare, execute or read), with
 // the driver's text or, when the driver gives none, a text that still says why.
 [[noreturn]] void Errore(const QSqlQuery &Query, const QSqlDatabase &Db);

@@ -47,6 +47,10 @@ void TQxSQLConnection::LoadSettings(const QString &iniFile)
     QSettings ini(iniFile, QSettings::IniFormat);
     Database = ini.value(QStringLiteral("Database/Database"), Database).toString();
     UserName = ini.value(QStringLiteral("Database/User"), UserName).toString();
+    // How long a write waits for a row another user holds; not a positive
+    // number of seconds: the default wait.
+    if (ini.contains(QStringLiteral("Database/AttesaBlocco")))
+        schooldb::setLockWaitSeconds(ini.value(QStringLiteral("Database/AttesaBlocco")).toInt());
 }
 
 QSqlDatabase TQxSQLConnection::Connection() const

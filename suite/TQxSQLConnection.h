@@ -10,7 +10,9 @@ class TQxInteraction;
 // "etc/database.ini" under the suite's main directory (section [Database], keys
 // Database and User) and may be overridden by the program's options; the password is
 // asked at each opening through the login and never stored. Database is a file path
-// (embedded engine, no password) or host[/port]:path (a Firebird server).
+// (embedded engine, no password) or host[/port]:path (a Firebird server). The key
+// AttesaBlocco of the same section holds the seconds a write waits for a row that
+// another user is changing (10 when missing).
 //
 // Opening checks the database version: table TVER_VERSIONE must hold, for
 // DatabaseCode, a version at least DatabaseVersion (compared part by part as

@@ -67,24 +67,30 @@ void TdmDokPrenota::SalvaCodicePrenotazione(const QString &CodMecc, const QStrin
 {
     // An empty code is stored as an empty text, not as a null.
     const QString codice = Codice.isNull() ? QStringLiteral("") : Codice;
-    const QSqlQuery update = TDokSql::Esegui(
+    const QString bloccato = QStringLiteral("Impossibile salvare il codice prenotazione della sede %1: un altro utente "
+                                            "lo sta modificando. Riprovare più tardi.")
+                                 .arg(CodMecc);
+    const QSqlQuery update = TDokSql::Scrivi(
         m_db, QStringLiteral("UPDATE TSCOD_CODICETEVO scod SET scod.SSCODPRENOTAZIONE = :SSCODPRENOTAZIONE WHERE "
                              "scod.SSCODMECC = :SSCODMECC AND scod.IANSID = (SELECT IANSID FROM VANS_ANNISCOLAST "
                              "WHERE SANSANNODESC = :SANSANNODESC)"),
         {{QStringLiteral(":SSCODPRENOTAZIONE"), codice}, {QStringLiteral(":SSCODMECC"), CodMecc},
-         {QStringLiteral(":SANSANNODESC"), AnnoScolastico}});
+         {QStringLiteral(":SANSANNODESC"), AnnoScolastico}},
+        bloccato);
     if (update.numRowsAffected() > 0)
         return;
 
-    TDokSql::Esegui(m_db, QStringLiteral("INSERT INTO TSCOD_CODICETEVO (ISCODID, SSCODMECC, SSCODPRENOTAZIONE, IANSID) "
+    TDokSql::Scrivi(m_db, QStringLiteral("INSERT INTO TSCOD_CODICETEVO (ISCODID, SSCODMECC, SSCODPRENOTAZIONE, IANSID) "
                              "VALUES ((SELECT L_ICNTID FROM PYSETGETID('TSCOD_CODICETEVO', 0)), :SSCODMECC , "
                              ":SSCODPRENOTAZIONE, (SELECT IANSID FROM VANS_ANNISCOLAST WHERE "
                              "SANSANNODESC = :SANSANNODESC))"),
         {{QStringLiteral(":SSCODMECC"), CodMecc}, {QStringLiteral(":SSCODPRENOTAZIONE"), codice},
-         {QStringLiteral(":SANSANNODESC"), AnnoScolastico}});
+         {QStringLiteral(":SANSANNODESC"), AnnoScolastico}},
+        bloccato);
 
-    TDokSql::Esegui(m_db, QStringLiteral("DELETE FROM TSCOD_CODICETEVO WHERE COALESCE(IANSID, 0) <> (SELECT IANSID "
+    TDokSql::Scrivi(m_db, QStringLiteral("DELETE FROM TSCOD_CODICETEVO WHERE COALESCE(IANSID, 0) <> (SELECT IANSID "
                              "FROM VANS_ANNISCOLAST WHERE SANSANNODESC = :SANSANNODESC) AND "
                              "SSCODMECC = :SSCODMECC"),
-        {{QStringLiteral(":SANSANNODESC"), AnnoScolastico}, {QStringLiteral(":SSCODMECC"), CodMecc}});
+        {{QStringLiteral(":SANSANNODESC"), AnnoScolastico}, {QStringLiteral(":SSCODMECC"), CodMecc}},
+        bloccato);
 }

@@ -53,9 +53,12 @@ void TDokTipoScuola::Salva(const QSqlDatabase &Db, const QString &CodMecc, const
     const QString tipo = TipoNoto(TestoTipo);
     if (tipo.isEmpty())
         throw std::runtime_error(MessaggioTipoNonValido(TestoTipo).toStdString());
-    TDokSql::Esegui(Db,
+    TDokSql::Scrivi(Db,
                     QStringLiteral(" UPDATE TSCOD_CODICETEVO cod SET cod.SSCODTIPOSCUOLA = :TIPOSCUOLA WHERE "
                                    "cod.SSCODMECC = :COD_MECC "),
                     {{QStringLiteral(":TIPOSCUOLA"), TDokUtil::CodiceTipoScuola(tipo)},
-                     {QStringLiteral(":COD_MECC"), CodMecc}});
+                     {QStringLiteral(":COD_MECC"), CodMecc}},
+                    QStringLiteral("Impossibile salvare il tipo scuola della sede %1: un altro utente lo sta "
+                                   "modificando. Riprovare più tardi.")
+                        .arg(CodMecc));
 }

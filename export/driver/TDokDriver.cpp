@@ -278,6 +278,8 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
         TogliCartellaDiLavoro();
     });
     const CartellaDiLavoroTolta tolta(*this);
+    std::optional<TDokSql::Transazione> istantanea;
+    AvviaIstantanea(istantanea);
     try {
         {
             CursoreOccupato cursore(Occupato);
@@ -315,6 +317,18 @@ QString TDokDriver::EseguiEsportazione(int IdSede, const QString &CodMecc, const
         TDokArchivio::CancellaFileTemporanei(Anagrafe.ElencoFile);
         throw;
     }
+}
+
+void TDokDriver::AvviaIstantanea(std::optional<TDokSql::Transazione> &Istantanea)
+{
+    // Other users go on enrolling, moving and withdrawing pupils while the run
+    // reads: the record files, the checks between them and the summary must all
+    // see the database as it was at one moment, or a pupil enrolled between two
+    // queries shows up in one file and not in the other. Firebird's default
+    // transaction is that snapshot. It writes nothing (what the run stores is
+    // stored before it begins) and is rolled back however the run ends.
+    if (!Contesto.SoloVerifica)
+        Istantanea.emplace(Contesto.Db, QStringLiteral("Impossibile avviare la lettura dei dati dell'esportazione"));
 }
 
 QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QString &Timbro)

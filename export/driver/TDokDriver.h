@@ -8,6 +8,7 @@
 #include "LoadEnumValues.h"
 #include "TdmDokPrenota.h"
 #include "TDokVerifica.h"
+#include "TDokSql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TDokLogScarti;
 class TQxInteraction;
@@ -107,6 +109,9 @@ private:
     QString m_flussiPredefinita;
     QString EsportaSede(const QString &VoceSede, bool ForzaCodice);
     QString EseguiEsportazione(int IdSede, const QString &CodMecc, const QString &CodPrenotazione);
+    // Begins the one snapshot every read of an export run goes through (a check
+    // already reads inside its own transaction).
+    void AvviaIstantanea(std::optional<TDokSql::Transazione> &Istantanea);
     // The rejected records: the error message, the validation log, the operator's answer.
     bool ConvalidaScarti();
     // The validation log of this run's kind (its progress on the status line).

@@ -86,6 +86,11 @@ QString TDokDriver::EseguiFineAnno(int IdSede, const QString &CodMecc, const QSt
         TogliCartellaDiLavoro();
     });
     const CartellaDiLavoroTolta tolta(*this);
+    // Stored, and seen by every other user, before the run's snapshot begins.
+    if (Tipo == 2 && !Contesto.SoloVerifica)
+        TDokFlussiScrutini::NormalizzaMaterie(Contesto);
+    std::optional<TDokSql::Transazione> istantanea;
+    AvviaIstantanea(istantanea);
     try {
         {
             CursoreOccupato cursore(Occupato);

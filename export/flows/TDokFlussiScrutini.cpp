@@ -369,6 +369,14 @@ int TDokFlussiScrutini::CodiceEsitoSIDI(const QSqlDatabase &Db, int IdSituazione
     return 0;
 }
 
+void TDokFlussiScrutini::NormalizzaMaterie(TDokContesto &Ctx)
+{
+    // A check writes nothing: its queries read a null subject code as the empty
+    // code this statement would store.
+    if (!Ctx.SoloVerifica)
+        TDokSql::Esegui(Ctx.Db, QStringLiteral("UPDATE TMAT_MATERIE SET SMATCODVELTA = '' WHERE SMATCODVELTA IS NULL"));
+}
+
 void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSetsScrutini &Store,
                                                  const QString &CodMecc, const QString &AnnoScolastico,
                                                  int IdSessione, const QString &TipoScuola)
@@ -377,10 +385,9 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     if (TipoScuola != QLatin1String("MM") && TipoScuola != QLatin1String("SS"))
         throw std::runtime_error(MessaggioTipoScuola(CodMecc, TipoScuola).toStdString());
     const QSqlDatabase &Db = Ctx.Db;
-    // A check writes nothing: its queries read a null subject code as the empty
-    // code this statement would store.
-    if (!Ctx.SoloVerifica)
-        TDokSql::Esegui(Db, QStringLiteral("UPDATE TMAT_MATERIE SET SMATCODVELTA = '' WHERE SMATCODVELTA IS NULL"));
+    // The export driver has stored it before its snapshot began: here it then
+    // finds nothing left to change.
+    NormalizzaMaterie(Ctx);
     Ctx.ImpostaStato(QStringLiteral("SCRUTINI ANALITICI"));
     TDokMappaReligione religione(Ctx.Interazione);
 

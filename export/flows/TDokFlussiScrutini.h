@@ -28,6 +28,10 @@ public:
     static const QString SqlSituazioniVotoNegativo;
     static const QString SqlNonFrequentantiClassi;
 
+    // The year-end subject normalisation of the analytic run: a null SIDI
+    // subject code stored as the empty code. The export driver runs it before
+    // the run's snapshot, so that it is committed and every other user sees it.
+    static void NormalizzaMaterie(TDokContesto &Ctx);
     // Ctx.FiltroClassi holds the chosen classes, TipoScuola the site's stored
     // type code. Throws, before any statement, when the type is neither "MM" nor "SS".
     static void EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSetsScrutini &Store, const QString &CodMecc,

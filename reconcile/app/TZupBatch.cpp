@@ -123,6 +123,9 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
         sidi::SidiConfig::setCurrent(sidi::SidiConfig::load(config, TQxParam::GetMainDir()));
 
         TZupVersione::Imposta(xqoMain);
+        // The options name the database and the user; the main directory's file
+        // still says how long a write waits for a row another user holds.
+        xqoMain.LoadSettings();
         xqoMain.Database = o.Database;
         xqoMain.UserName = o.Utente;
         TQxLoginData login;

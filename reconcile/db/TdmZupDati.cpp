@@ -48,6 +48,10 @@ QString alunnoLocale(const Record &r)
     return alunno(r, "SANACOGNOME", "SANANOME", "SANACODFISCALE");
 }
 
+// Why a pupil's row could not be written after the bounded wait for its lock.
+const QString kAlunnoBloccato = QStringLiteral(
+    "i dati dell'alunno sono in modifica da parte di un altro utente e non sono stati aggiornati; riprovare più tardi.");
+
 // The texts of an update that stopped halfway: which pupil, why, how far it got.
 [[noreturn]] void interrotto(const QString &pupil, const QString &why, int written)
 {
@@ -564,7 +568,7 @@ void TdmZupDati::AggiornaTutti()
             interrotto(alunnoLocale(r), QStringLiteral("il flag S2F \"%1\" non è un numero intero.").arg(s2f),
                        RigheAggiornate);
         try {
-            TDokSql::Esegui(upd, m_db,
+            TDokSql::Scrivi(upd, m_db,
                             {{QStringLiteral(":LANAS2F"), flag},
                              {QStringLiteral(":SANACODALUSIDI"),
                               r.isNull(QStringLiteral("ICSOGCODALU")) ? nullo(QMetaType::QString) : QVariant(S(r, "ICSOGCODALU"))},
@@ -572,7 +576,8 @@ void TdmZupDati::AggiornaTutti()
                              {QStringLiteral(":DANAAGGSOGEI"), r.isNull(QStringLiteral("DCSOGDATAGGSOG"))
                                                                    ? nullo(QMetaType::QDate)
                                                                    : r.value(QStringLiteral("DCSOGDATAGGSOG"))},
-                             {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}});
+                             {QStringLiteral(":IANAID"), r.value(QStringLiteral("IANAID"))}},
+                            kAlunnoBloccato);
         } catch (const std::exception &e) {
             ControllaArresto();
             interrotto(alunnoLocale(r), QString::fromUtf8(e.what()), RigheAggiornate);
@@ -612,7 +617,7 @@ void TdmZupDati::AggiornaSelezionati(Table &griglia, const std::function<Istruzi
             auto it = preparate.find(sql);
             if (it == preparate.end())
                 it = preparate.insert(sql, TDokSql::Prepara(m_db, sql));
-            TDokSql::Esegui(*it, m_db, valori);
+            TDokSql::Scrivi(*it, m_db, valori, kAlunnoBloccato);
         } catch (const std::exception &e) {
             ControllaArresto();
             interrotto(alunnoLocale(r), QString::fromUtf8(e.what()), RigheAggiornate);

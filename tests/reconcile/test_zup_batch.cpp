@@ -3,18 +3,21 @@
 
 #include <DemoData.h>
 #include <ImpostazioniGateway.h>
+#include <FirebirdDatabase.h>
+#include <FirebirdServer.h>
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
+#include <memory>
 
 using namespace zupprova;
 
@@ -29,6 +32,7 @@ class TestZupBatch : public QObject
     QList<QHash<QString, QString>> m_certificati; // the demo's, as the cases find them
     QString m_grande;                               // a larger institute, for the stops
     QList<QHash<QString, QString>> m_certificatiGrande;
+    std::unique_ptr<FirebirdServer> m_server; // for the cases that need a second user
 
     struct Esito
     {
@@ -124,11 +128,12 @@ class TestZupBatch : public QObject
 
     QList<QHash<QString, QString>> &certificati() { return m_env.sim->fixture().certifiedPupils; }
 
-    // A run that gets a signal once stderr shows the text.
-    Esito zupFermato(const QString &db, const QString &quando, int segnale)
+    // A run that gets a signal (none when 0) ritardoMs after stderr shows the text.
+    Esito zupFermato(const QString &db, const QString &quando, int segnale, const QStringList &altri = {},
+                     int ritardoMs = 0)
     {
         QProcess p;
-        avvia(p, db, {QStringLiteral("--site"), QStringLiteral("XXIC00000X")});
+        avvia(p, db, QStringList{QStringLiteral("--site"), QStringLiteral("XXIC00000X")} + altri);
         QString err;
         bool inviato = false;
         QElapsedTimer t;
@@ -136,7 +141,8 @@ class TestZupBatch : public QObject
         while (p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
             QTest::qWait(2);
             err += QString::fromUtf8(p.readAllStandardError());
-            if (!inviato && err.contains(quando)) {
+            if (segnale && !inviato && err.contains(quando)) {
+                QTest::qWait(ritardoMs);
                 ::kill(pid_t(p.processId()), segnale);
                 inviato = true;
             }
@@ -147,7 +153,7 @@ class TestZupBatch : public QObject
             p.waitForFinished();
             return {-1, QString(), err};
         }
-        return {inviato ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()), err};
+        return {inviato || !segnale ? p.exitCode() : -2, QString::fromUtf8(p.readAllStandardOutput()), err};
     }
 
     // Zup --batch with what the main directory names: the SIDI of its
@@ -654,6 +660,94 @@ private slots:
         QCOMPARE(e.uscita, 1);
         QVERIFY2(e.err.contains(QStringLiteral("Tempo di attesa scaduto")), qPrintable(e.err));
         QCOMPARE(v(db, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(), 0);
+    }
+
+    void rigaBloccata_data()
+    {
+        QTest::addColumn<int>("segnale"); // 0: no stop, the wait runs out
+        QTest::newRow("attesa scaduta") << 0;
+        QTest::newRow("SIGTERM durante l'attesa") << int(SIGTERM);
+    }
+
+    // Another user holds every pupil's row in an open transaction while Zup
+    // updates on the school's server: the wait ends after AttesaBlocco seconds
+    // with the pupil named and nothing written to the registry, or at once with
+    // a stop.
+    void rigaBloccata()
+    {
+        QFETCH(int, segnale);
+        if (!m_server) {
+            m_server = std::make_unique<FirebirdServer>(m_env.dir.filePath(QStringLiteral("fb")));
+            QVERIFY2(m_server->Start(), qPrintable(m_server->Error()));
+        }
+        const QString db = m_server->Database(QStringLiteral("bloccato%1.fdb").arg(++m_caso));
+        // The demo of the simulator's certified pupils, now on the server.
+        schooldb::createDemoDatabase(db, schooldb::DemoOptions{80, 7}, QString::fromLatin1(schooldb::kDefaultUser),
+                                     m_server->Password());
+        const QString ini = m_env.dir.filePath(QStringLiteral("main/etc/database.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            f.write(segnale ? "[Database]\nAttesaBlocco=600\n" : "[Database]\nAttesaBlocco=2\n");
+        }
+        struct Togli
+        {
+            QString file;
+            ~Togli() { QFile::remove(file); }
+        } togli{ini};
+
+        Esito e;
+        {
+            QSqlDatabase altro = schooldb::addConnection(QStringLiteral("altro"), db,
+                                                         QString::fromLatin1(schooldb::kDefaultUser), m_server->Password());
+            schooldb::openOrThrow(altro);
+            QVERIFY(altro.transaction());
+            QSqlQuery q(altro);
+            QVERIFY2(q.exec(QStringLiteral("UPDATE TANA_ANAGRAFICHE SET SANANOME = SANANOME")),
+                     qPrintable(q.lastError().text()));
+
+            // Without a bound the update would wait as long as the transaction lasts;
+            // a stop comes well inside the wait for the first pupil's row.
+            e = zupFermato(db, QStringLiteral("Aggiornamento dati in corso"), segnale,
+                           {QStringLiteral("--password-file"), m_server->PasswordFile()}, 1500);
+            altro.rollback();
+            altro.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+
+        QCOMPARE(e.out, QString());
+        if (segnale) {
+            QVERIFY2(e.uscita == 128 + segnale, qPrintable(QString::number(e.uscita) + QLatin1Char('\n') + e.err));
+            QVERIFY2(e.err.contains(QStringLiteral("Operazione interrotta dall'utente.")), qPrintable(e.err));
+        } else {
+            QVERIFY2(e.uscita == 1, qPrintable(QString::number(e.uscita) + QLatin1Char('\n') + e.err));
+            static const QRegularExpression bloccato(QStringLiteral(
+                "Aggiornamento interrotto all'alunno \\S.* \\(codice fiscale [A-Z0-9]{16}\\): i dati dell'alunno sono "
+                "in modifica da parte di un altro utente e non sono stati aggiornati; riprovare più tardi\\.\r?\n"
+                "Alunni già aggiornati: 0\\."));
+            QVERIFY2(bloccato.match(e.err).hasMatch(), qPrintable(e.err));
+        }
+        // The staging is whole; no pupil's row was written.
+        QSqlDatabase verifica = schooldb::addConnection(QStringLiteral("verifica"), db,
+                                                        QString::fromLatin1(schooldb::kDefaultUser), m_server->Password());
+        schooldb::openOrThrow(verifica);
+        QCOMPARE(valore(verifica, QStringLiteral("SELECT COUNT(*) FROM TCSOG_SOGEITEVO")).toInt(),
+                 int(certificati().size()));
+        QCOMPARE(valore(verifica, QStringLiteral("SELECT COUNT(*) FROM TANA_ANAGRAFICHE WHERE DANAAGGSIDIIS IS NOT NULL "
+                                                 "OR SANACODALUSIDI STARTING WITH '5'"))
+                     .toInt(),
+                 0);
+        verifica.close();
+        verifica = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("verifica"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server)
+            m_server->Stop();
     }
 };
 
