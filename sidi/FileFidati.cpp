@@ -51,18 +51,24 @@ QString Controlla(const QByteArray &Percorso, int &Link)
     struct stat st;
     if (::lstat("/", &st) != 0 || !DiFiducia(st.st_uid) || (st.st_mode & 022))
         return QStringLiteral("la cartella / non è sicura");
+    bool comune = false; // corrente can be written by others, with the sticky bit
     for (qsizetype i = 0; i < nomi.size(); ++i) {
         if (nomi[i] == "..") {
             // corrente is a real folder here: its parent is the real one.
             const qsizetype barra = corrente.lastIndexOf('/');
             corrente = barra <= 0 ? QByteArray("/") : corrente.left(barra);
+            comune = false;
+            if (::lstat(corrente.constData(), &st) == 0)
+                comune = (st.st_mode & 022) != 0;
             continue;
         }
         const QByteArray prossimo = corrente == "/" ? corrente + nomi[i] : corrente + '/' + nomi[i];
         const QString nome = QFile::decodeName(prossimo);
         if (::lstat(prossimo.constData(), &st) != 0)
             return QStringLiteral("%1: %2").arg(nome, QString::fromLocal8Bit(std::strerror(errno)));
-        if (!DiFiducia(st.st_uid))
+        // A link counts by its target; but in a shared folder its owner can
+        // put another in its place.
+        if (!DiFiducia(st.st_uid) && (!S_ISLNK(st.st_mode) || comune))
             return QStringLiteral("%1 è di un altro utente (proprietario %2, permessi %3)")
                 .arg(nome, Proprietario(st.st_uid), Modo(st.st_mode));
         if (S_ISLNK(st.st_mode)) {
@@ -81,13 +87,12 @@ QString Controlla(const QByteArray &Percorso, int &Link)
             return Controlla(resto, Link);
         }
         const bool ultimo = i + 1 == nomi.size();
-        if (st.st_mode & 022) {
-            // A shared folder such as /tmp: safe for what the user or root own
-            // in it, which the loop requires of every name anyway.
-            if (!S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX) || ultimo)
-                return QStringLiteral("%1 è scrivibile da altri utenti (proprietario %2, permessi %3)")
-                    .arg(nome, Proprietario(st.st_uid), Modo(st.st_mode));
-        }
+        comune = (st.st_mode & 022) != 0;
+        // A shared folder such as /tmp: safe for what the user or root own in
+        // it, which the loop requires of every name.
+        if (comune && (!S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX) || ultimo))
+            return QStringLiteral("%1 è scrivibile da altri utenti (proprietario %2, permessi %3)")
+                .arg(nome, Proprietario(st.st_uid), Modo(st.st_mode));
         corrente = prossimo;
     }
     return QString();

@@ -57,9 +57,11 @@ QString Modello()
     for (const QString &dati : sidi::CartelleXdg::DatiSistema())
         candidati << QDir(dati).filePath(QStringLiteral("sidilink"));
     // What the template holds becomes the user's own configuration.
-    for (const QString &c : candidati)
-        if (QFileInfo(QDir(c).filePath(QStringLiteral("etc"))).isDir() && sidi::FileFidato(QDir(c).filePath(QStringLiteral("etc"))))
+    for (const QString &c : candidati) {
+        const QString etc = QDir(c).filePath(QStringLiteral("etc"));
+        if (QFileInfo(etc).isDir() && sidi::FileFidato(etc))
             return QDir::cleanPath(c);
+    }
     return QString();
 }
 

@@ -133,6 +133,9 @@ private slots:
         QTest::newRow("plugin in una cartella scrivibile da tutti") << "cartella di tutti" << false << false;
         QTest::newRow("plugin attraverso un link a una cartella d'altri") << "link d'altri" << true << false;
         QTest::newRow("plugin sostituito dopo objreg register") << "sostituito" << true << false;
+        // A link counts by its target, and by who can put another in its place.
+        QTest::newRow("link d'altri in una cartella dell'utente") << "link d'altri qui" << true << true;
+        QTest::newRow("link d'altri in una cartella comune") << "link d'altri in comune" << true << false;
     }
     void caricamento()
     {
@@ -194,6 +197,18 @@ private slots:
             QVERIFY(QFile::link(altrui, link));
             QVERIFY(scriviRegistro(t.registro, link + QStringLiteral("/Marcatore.so")));
             nominato = link + QStringLiteral("/Marcatore.so");
+        } else if (caso.startsWith(QLatin1String("link d'altri "))) {
+            QString cartella = t.dir.path();
+            if (caso.endsWith(QLatin1String("in comune"))) {
+                cartella = t.dir.filePath(QStringLiteral("comune"));
+                QVERIFY(QDir().mkpath(cartella));
+                QVERIFY(modo(cartella, 01777));
+            }
+            const QString link = cartella + QStringLiteral("/Marcatore.so");
+            QVERIFY(QFile::link(t.plugin, link));
+            QVERIFY(aNobody(link));
+            QVERIFY(scriviRegistro(t.registro, link));
+            nominato = link;
         } else if (caso == QLatin1String("sostituito")) {
             QFile::remove(t.registro);
             QString err;

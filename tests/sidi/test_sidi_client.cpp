@@ -66,6 +66,7 @@ private slots:
     void failuresGiveClearErrors_data();
     void failuresGiveClearErrors();
     void untrustedCertificateRefused();
+    void certificateFileOthersCouldWrite();
     void connectionRefused();
     void statusLineWithoutAStatus_data();
     void statusLineWithoutAStatus();
@@ -373,6 +374,27 @@ void TestSidiClient::untrustedCertificateRefused()
     const SoapError e = errorOf([&] { client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")); });
     QCOMPARE(e.kind(), SoapError::Kind::Certificate);
     QVERIFY2(e.message().startsWith(QLatin1String("Certificato del server")), qPrintable(e.message()));
+    QCOMPARE(m_https->requests().size(), 0);
+}
+
+// A CA file another user could replace would let that user's server pass
+// for SIDI: it is refused before anything is sent.
+void TestSidiClient::certificateFileOthersCouldWrite()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SidiConfig config = m_https->config();
+    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+    QVERIFY(QFile::copy(config.caFile(), ca));
+    QVERIFY(QFile::setPermissions(ca, QFileDevice::Permissions::fromInt(0x6666)));
+    config.setCaFile(ca);
+    SidiConfig::setCurrent(config);
+    m_https->clearRequests();
+    TDokRIOPrenota client;
+    const SoapError e = errorOf([&] { client.ChiediCodicePrenotazione(kSchool, QStringLiteral("3")); });
+    QCOMPARE(e.kind(), SoapError::Kind::Configuration);
+    QVERIFY2(e.message().contains(QStringLiteral("Il file dei certificati CA %1 non si usa").arg(ca)),
+             qPrintable(e.message()));
     QCOMPARE(m_https->requests().size(), 0);
 }
 
