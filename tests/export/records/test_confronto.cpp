@@ -1,0 +1,257 @@
+#include "TDokConfronto.h"
+#include "TDokUtil.h"
+#include "TZip.h"
+#include "TdmDokDataSetsAnagrafe.h"
+#include "TdmDokDataSetsScrutini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Pairs of small archives written the way Dok writes them (the record
+// tables, the record file writer, the ZIP writer), each with its changes
+// written out by hand.
+namespace {
+
+using Valori = QList<QPair<QString, QVariant>>;
+
+// A record of a table: the named fields set, the others Null; E as given
+// (1 marks a record the checks rejected, which the file leaves out).
+void aggiungi(dataset::Table &t, const Valori &v, int E = 0)
+{
+    t.appendRecord();
+    for (const auto &[nome, valore] : v)
+        t.setValue(nome, valore);
+    t.setValue(QStringLiteral("E"), E);
+    t.post();
+}
+
+struct Alunno
+{
+    QString Id, Cognome, Nome, Sezione;
+    int AnnoCorso;
+    int E = 0;
+};
+
+// A kind-0 archive: the school, the pupils and their situations.
+QString archivioAvvio(const QString &Cartella, const QString &Timbro, const QList<Alunno> &Alunni,
+                      const QString &Telefono = QStringLiteral("0612345"))
+{
+    TdmDokDataSetsAnagrafe s;
+    aggiungi(s.cdsScuola, {{"IDScuola", "PREN0001"}, {"NomeScuola", "IC ROMA"}, {"Telefono1", Telefono}});
+    for (const Alunno &a : Alunni) {
+        aggiungi(s.cdsAlunni, {{"IDAlunno", a.Id}, {"Cognome", a.Cognome}, {"Nome", a.Nome}, {"Sesso", "M"}}, a.E);
+        aggiungi(s.cdsCurriculum, {{"IDAlunno", a.Id}, {"AnnoScolastico", "2016"}, {"SitProg", "1"},
+                                   {"AnnoCorso", a.AnnoCorso}, {"Sezione", a.Sezione}}, a.E);
+    }
+    QDir().mkpath(Cartella + "/lavoro" + Timbro);
+    const QString base = Cartella + "/lavoro" + Timbro + "/XXIC00000XPREN" + Timbro;
+    TZip zip;
+    zip.FileName = Cartella + "/NUOVOAVVIOSCUOLA_XXIC00000X_" + Timbro + ".zip";
+    const QList<QPair<dataset::Table *, QString>> file{
+        {&s.cdsScuola, "001TB_USR_USER"}, {&s.cdsAlunni, "002TB_ALU_ALUNNI"}, {&s.cdsCurriculum, "003TB_ALU_SIT"}};
+    for (const auto &[t, tipo] : file) {
+        TDokUtil::SalvaDataSetSuFile(*t, base + tipo + ".TXT");
+        zip.Files << base + tipo + ".TXT";
+    }
+    zip.Add();
+    return zip.FileName;
+}
+
+struct Voto
+{
+    int Alunno;
+    QString Materia;
+    QString Voto;
+};
+
+QString fileScrutini(const QString &Cartella, const QList<Voto> &Voti)
+{
+    TdmDokDataSetsScrutini s;
+    for (const Voto &v : Voti)
+        aggiungi(s.cdsScrutiniAnalitici, {{"CodMecc", "XXIC00000X"}, {"AnnoScolastico", 2016},
+                                          {"Cod_ALU_SIDI", v.Alunno}, {"AnnoCorso", 2}, {"Cod_MAT_SIDI", v.Materia},
+                                          {"DescMateria", "MATERIA " + v.Materia}, {"Voto", v.Voto}});
+    QDir().mkpath(Cartella);
+    const QString nome = Cartella + "/" + TdmDokDataSetsScrutini::NomeFileScrutini("XXIC00000X", "201617");
+    TDokUtil::SalvaDataSetSuFile(s.cdsScrutiniAnalitici, nome);
+    return nome;
+}
+
+// One change in a line the test can compare: file, pupil, class, change and
+// the fields as "Campo: prima → dopo".
+QStringList descrivi(const TDokConfronto::Risultato &r)
+{
+    QStringList out;
+    for (const TDokConfronto::Cambio &c : r.Cambi) {
+        QStringList campi;
+        for (const TDokConfronto::Campo &f : c.Campi)
+            campi << f.Nome + ": " + f.Prima + " → " + f.Dopo;
+        out << QStringList{c.File, c.Alunno, c.Classe, c.Tipo, campi.join("; ")}.join(" | ");
+    }
+    return out;
+}
+
+void scrivi(const QString &path, const QByteArray &dati)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+}
+
+} // namespace
+
+class TestConfronto : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startOfYearPair();
+    void scrutiniPair();
+    void sameArchiveHasNoChange();
+    void refused_data();
+    void refused();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestConfronto::startOfYearPair()
+{
+    // Before: Rossi in 1A, Bianchi in 2B, Verdi in 3C, Neri rejected by the checks.
+    const QString prima = archivioAvvio(m_dir.path() + "/p0", "201609301230",
+                                        {{"PREN11", "ROSSI", "MARIO", "A", 1},
+                                         {"PREN12", "BIANCHI", "ANA", "B", 2},
+                                         {"PREN13", "VERDI", "LUCA", "C", 3},
+                                         {"PREN14", "NERI", "ADA", "A", 1, 1}});
+    // After: Ana's name corrected, Verdi withdrawn, Rossi moved to 1B, Neri
+    // accepted, Gialli enrolled late; the school's phone changed.
+    const QString dopo = archivioAvvio(m_dir.path() + "/p0", "201610151000",
+                                       {{"PREN11", "ROSSI", "MARIO", "B", 1},
+                                        {"PREN12", "BIANCHI", "ANNA", "B", 2},
+                                        {"PREN14", "NERI", "ADA", "A", 1},
+                                        {"PREN15", "GIALLI", "EVA", "C", 3}},
+                                       "0699999");
+    const TDokConfronto::Risultato r = TDokConfronto::Confronta(prima, dopo);
+    QCOMPARE(r.Tipo, 0);
+    const QStringList atteso{
+        "001TB_USR_USER |  |  | modificato | Telefono1: 0612345 → 0699999",
+        "002TB_ALU_ALUNNI | BIANCHI ANNA | 2 B | modificato | Nome: ANA → ANNA",
+        "002TB_ALU_ALUNNI | NERI ADA | 1 A | nuovo | ",
+        "002TB_ALU_ALUNNI | GIALLI EVA | 3 C | nuovo | ",
+        "002TB_ALU_ALUNNI | VERDI LUCA | 3 C | tolto | ",
+        "003TB_ALU_SIT | ROSSI MARIO | 1 B | modificato | Sezione: A → B",
+        "003TB_ALU_SIT | NERI ADA | 1 A | nuovo | ",
+        "003TB_ALU_SIT | GIALLI EVA | 3 C | nuovo | ",
+        "003TB_ALU_SIT | VERDI LUCA | 3 C | tolto | ",
+    };
+    QCOMPARE(descrivi(r), atteso);
+    QCOMPARE(r.Conteggi.size(), 3);
+    const QList<QList<int>> conti{{0, 0, 1}, {2, 1, 1}, {2, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(r.Conteggi[i].File, TDokConfronto::FileDelTipo(0)[i]);
+        QCOMPARE((QList<int>{r.Conteggi[i].Nuovi, r.Conteggi[i].Tolti, r.Conteggi[i].Modificati}), conti[i]);
+    }
+    // The key tells which record it is, also when the pupil has no name in the file.
+    QCOMPARE(r.Cambi[5].Chiave, QStringLiteral("IDAlunno=PREN11, AnnoScolastico=2016, SitProg=1"));
+}
+
+void TestConfronto::scrutiniPair()
+{
+    const QString prima = fileScrutini(m_dir.path() + "/p2a", {{101, "0001", "7"}, {101, "0002", "6"}, {102, "0001", "8"}});
+    const QString dopo = fileScrutini(m_dir.path() + "/p2b", {{101, "0001", "7"}, {101, "0002", "8"}, {103, "0001", "9"}});
+    const TDokConfronto::Risultato r = TDokConfronto::Confronta(prima, dopo);
+    QCOMPARE(r.Tipo, 2);
+    const QStringList atteso{
+        "VANORV20170604 | codice 101 | 2 | modificato | Voto: 6 → 8",
+        "VANORV20170604 | codice 103 | 2 | nuovo | ",
+        "VANORV20170604 | codice 102 | 2 | tolto | ",
+    };
+    QCOMPARE(descrivi(r), atteso);
+    QCOMPARE(r.Cambi[0].Chiave, QStringLiteral("Cod_ALU_SIDI=101, Cod_MAT_SIDI=0002, Cod_MAT_LOC="));
+}
+
+void TestConfronto::sameArchiveHasNoChange()
+{
+    const QString a = archivioAvvio(m_dir.path() + "/p1", "201609301230", {{"PREN11", "ROSSI", "MARIO", "A", 1}});
+    const TDokConfronto::Risultato r = TDokConfronto::Confronta(a, a);
+    QVERIFY(r.Cambi.isEmpty());
+    QCOMPARE(r.Conteggi.size(), 3);
+    for (const auto &c : r.Conteggi)
+        QCOMPARE(c.Nuovi + c.Tolti + c.Modificati, 0);
+}
+
+void TestConfronto::refused_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("messaggio"); // the start of the error, up to the path
+
+    QTest::newRow("missing") << "mancante" << "L'archivio ";
+    QTest::newRow("truncated zip") << "troncato" << "L'archivio ";
+    QTest::newRow("line with a field missing") << "riga corta" << "L'archivio ";
+    QTest::newRow("zip of other files") << "estraneo" << "Il file ";
+    QTest::newRow("text file of another name") << "testo" << "Il file ";
+    QTest::newRow("another kind") << "altro tipo" << "Gli archivi ";
+}
+
+void TestConfronto::refused()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, messaggio);
+    const QString cartella = m_dir.path() + "/r/" + QString(QTest::currentDataTag()).replace(' ', '_');
+    QDir().mkpath(cartella);
+    const QString buono = archivioAvvio(cartella, "201609301230", {{"PREN11", "ROSSI", "MARIO", "A", 1}});
+    QString altro = cartella + "/altro.zip";
+    QString fine;
+    if (caso == "mancante") {
+        fine = "non esiste.";
+    } else if (caso == "troncato") {
+        QFile f(buono);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        scrivi(altro, f.read(f.size() / 2));
+        fine = "danneggiato";
+    } else if (caso == "riga corta") {
+        const QString lavoro = cartella + "/x";
+        QDir().mkpath(lavoro);
+        for (const QString &entry : TZip::Entries(buono)) {
+            QByteArray dati = TZip::Read(buono, entry);
+            if (entry.endsWith("002TB_ALU_ALUNNI.TXT"))
+                dati.replace("ROSSI|", "ROSSI");
+            scrivi(lavoro + "/" + entry, dati);
+        }
+        TZip zip;
+        zip.FileName = altro;
+        for (const QString &entry : TZip::Entries(buono))
+            zip.Files << lavoro + "/" + entry;
+        zip.Add();
+        fine = "la riga 1 del file 002TB_ALU_ALUNNI non ha 41 campi.";
+    } else if (caso == "estraneo") {
+        scrivi(cartella + "/leggimi.TXT", "ciao\r\n");
+        TZip zip;
+        zip.FileName = altro;
+        zip.Files << cartella + "/leggimi.TXT";
+        zip.Add();
+        fine = "non è un archivio esportato da Dok e non può essere confrontato.";
+    } else if (caso == "testo") {
+        altro = cartella + "/note.TXT";
+        scrivi(altro, "7|8|\r\n");
+        fine = "non è un archivio esportato da Dok e non può essere confrontato.";
+    } else {
+        altro = fileScrutini(cartella + "/s", {{101, "0001", "7"}});
+        fine = "non sono dello stesso tipo di esportazione e non possono essere confrontati.";
+    }
+    for (const auto &[a, b] : {std::pair{buono, altro}, std::pair{altro, buono}}) {
+        try {
+            TDokConfronto::Confronta(a, b);
+            QFAIL("compared");
+        } catch (const std::runtime_error &e) {
+            const QString testo = QString::fromUtf8(e.what());
+            QVERIFY2(testo.startsWith(messaggio) && testo.contains(fine), qPrintable(testo));
+            QVERIFY2(testo.contains(QDir::toNativeSeparators(altro)), qPrintable(testo));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConfronto)
+#include "test_confronto.moc"
