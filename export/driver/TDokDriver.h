@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -100,6 +101,10 @@ public:
 
     // The text that opens the validation log window: why the run stopped there.
     static QString MessaggioScarti();
+    // The record files of the last run as the writers would write them, by
+    // record file type (the comparison's names), for a check to be compared
+    // with an archive sent before.
+    QHash<QString, QByteArray> FileDellaCorsa();
 
 private:
     QString EsportaRichiesta(const Richiesta &R);
@@ -143,4 +148,14 @@ private:
     // Check-only: the summary, the rejected records, the log and the warnings of
     // the run, shown to the operator (TDokDomande::kVerifica) and kept in Verifica.
     QString ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione);
+    // Records built, accepted and rejected of each file of this run's kind.
+    QList<TDokRiepilogoFile> RiepilogoFile(const QString &CodMecc);
+    // The archive just saved goes into the history of what was sent; a failure
+    // there is a warning: the archive stands.
+    void RegistraNelloStorico(int Tipo, const QString &CodMecc, const QString &Archivio);
+    // What the history records besides the archive: the site entry, the session
+    // (kind 2) and the booking code of this run.
+    QString m_voceSede;
+    QString m_sessione;
+    QString m_codPrenotazione;
 };

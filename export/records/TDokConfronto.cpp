@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -278,19 +279,107 @@ QStringList TDokConfronto::FileDelTipo(int Tipo)
     return nomi;
 }
 
+QStringList TDokConfronto::RigheConteggi(const Risultato &R)
+{
+    QStringList righe;
+    for (const Conteggio &c : R.Conteggi)
+        righe << QStringLiteral("%1\t%2\t%3\t%4").arg(c.File).arg(c.Nuovi).arg(c.Tolti).arg(c.Modificati);
+    return righe;
+}
+
+QJsonObject TDokConfronto::Json(const Risultato &R, const QString &Con)
+{
+    QJsonArray file;
+    for (const Conteggio &c : R.Conteggi)
+        file.append(QJsonObject{{QStringLiteral("file"), c.File},
+                                {QStringLiteral("new"), c.Nuovi},
+                                {QStringLiteral("removed"), c.Tolti},
+                                {QStringLiteral("changed"), c.Modificati}});
+    QJsonArray cambi;
+    for (const Cambio &c : R.Cambi) {
+        QJsonArray campi;
+        for (const Campo &f : c.Campi)
+            campi.append(QJsonObject{{QStringLiteral("field"), f.Nome},
+                                     {QStringLiteral("before"), f.Prima},
+                                     {QStringLiteral("after"), f.Dopo}});
+        cambi.append(QJsonObject{{QStringLiteral("file"), c.File},
+                                 {QStringLiteral("key"), c.Chiave},
+                                 {QStringLiteral("pupil"), c.Alunno},
+                                 {QStringLiteral("class"), c.Classe},
+                                 {QStringLiteral("change"), c.Tipo},
+                                 {QStringLiteral("fields"), campi}});
+    }
+    return {{QStringLiteral("with"), QDir::toNativeSeparators(Con)},
+            {QStringLiteral("files"), file},
+            {QStringLiteral("changes"), cambi}};
+}
+
 int TDokConfronto::TipoArchivio(const QString &Archivio)
 {
     return leggi(Archivio, false).Tipo;
 }
+
+namespace {
+
+QString altroTipo(const QString &Prima, const QString &Dopo)
+{
+    return QStringLiteral("Gli archivi %1 e %2 non sono dello stesso tipo di esportazione e non possono "
+                          "essere confrontati.")
+        .arg(nativo(Prima), nativo(Dopo));
+}
+
+TDokConfronto::Risultato confronta(const QString &Prima, const Archivio &vecchio, const QString &Dopo,
+                                   const Archivio &nuovo);
+
+} // namespace
 
 TDokConfronto::Risultato TDokConfronto::Confronta(const QString &Prima, const QString &Dopo)
 {
     const Archivio vecchio = leggi(Prima, true);
     const Archivio nuovo = leggi(Dopo, true);
     if (vecchio.Tipo != nuovo.Tipo)
-        fallisci(QStringLiteral("Gli archivi %1 e %2 non sono dello stesso tipo di esportazione e non possono "
-                                "essere confrontati.")
-                     .arg(nativo(Prima), nativo(Dopo)));
+        fallisci(altroTipo(Prima, Dopo));
+    return confronta(Prima, vecchio, Dopo, nuovo);
+}
+
+TDokConfronto::Risultato TDokConfronto::Confronta(const QString &Prima, int Tipo,
+                                                  const QHash<QString, QByteArray> &Dopo, const QString &Nome)
+{
+    const Archivio vecchio = leggi(Prima, true);
+    if (vecchio.Tipo != Tipo)
+        fallisci(QStringLiteral("L'archivio %1 non è dello stesso tipo di esportazione (%2) e non può essere "
+                                "confrontato.")
+                     .arg(nativo(Prima))
+                     .arg(Tipo));
+    Archivio nuovo;
+    nuovo.Tipo = Tipo;
+    nuovo.File = Dopo;
+    return confronta(Prima, vecchio, Nome, nuovo);
+}
+
+void TDokConfronto::Controlla(const QString &Archivio, int Tipo)
+{
+    const auto a = leggi(Archivio, true);
+    if (a.Tipo != Tipo)
+        fallisci(QStringLiteral("L'archivio %1 non è dello stesso tipo di esportazione (%2) e non può essere "
+                                "confrontato.")
+                     .arg(nativo(Archivio))
+                     .arg(Tipo));
+    for (const Tracciato &t : tracciati(Tipo))
+        righe(Archivio, t, a.File.value(t.File));
+}
+
+namespace {
+
+TDokConfronto::Risultato confronta(const QString &Prima, const Archivio &vecchio, const QString &Dopo,
+                                   const Archivio &nuovo)
+{
+    using Risultato = TDokConfronto::Risultato;
+    using Cambio = TDokConfronto::Cambio;
+    using Conteggio = TDokConfronto::Conteggio;
+    const QString &kNuovo = TDokConfronto::kNuovo;
+    const QString &kTolto = TDokConfronto::kTolto;
+    const QString &kModificato = TDokConfronto::kModificato;
     const QList<Tracciato> elenco = tracciati(nuovo.Tipo);
 
     // Everything is read and checked before anything is compared: a damaged
@@ -389,3 +478,5 @@ TDokConfronto::Risultato TDokConfronto::Confronta(const QString &Prima, const QS
     }
     return ris;
 }
+
+} // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +57,13 @@ public:
 
     // Prima is the archive sent before, Dopo the newer one.
     static Risultato Confronta(const QString &Prima, const QString &Dopo);
+    // The same against the record files of a run that wrote none (a check):
+    // their bytes by record file type (FileDelTipo), Nome naming them in messages.
+    static Risultato Confronta(const QString &Prima, int Tipo, const QHash<QString, QByteArray> &Dopo,
+                               const QString &Nome);
+    // Reads the whole archive and throws as Confronta would when it is missing,
+    // damaged, foreign or not of kind Tipo: for a run to refuse it before it starts.
+    static void Controlla(const QString &Archivio, int Tipo);
 
     // The export kind of an archive (0, 1, 2 or 3), read from its content; throws
     // when it is missing, damaged or not one of Dok's.
@@ -61,4 +71,10 @@ public:
 
     // The record files of a kind, in archive order.
     static QStringList FileDelTipo(int Tipo);
+
+    // One line per record file: FILE, NEW, REMOVED, CHANGED separated by tabs.
+    static QStringList RigheConteggi(const Risultato &R);
+    // {"with","files":[{"file","new","removed","changed"}],"changes":[{"file",
+    // "key","pupil","class","change","fields":[{"field","before","after"}]}]}
+    static QJsonObject Json(const Risultato &R, const QString &Con);
 };

@@ -78,6 +78,8 @@ public:
     // adds a field or a line. The file appears whole or not at all; failures throw
     // std::runtime_error.
     static void SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFile);
+    // The bytes SalvaDataSetSuFile writes, for a run that writes no file.
+    static QByteArray TestoDataSet(dataset::Table &Tabella);
     // Writes Dati as the whole content of NomeFile through the one writer of the
     // programs (sidi::ScriviFile): whole or not at all, 0600, never through a
     // link or onto a device. Throws std::runtime_error on failure or refusal.

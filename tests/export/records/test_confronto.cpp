@@ -110,6 +110,7 @@ private slots:
     void startOfYearPair();
     void scrutiniPair();
     void sameArchiveHasNoChange();
+    void runWithoutArchive();
     void refused_data();
     void refused();
 
@@ -180,6 +181,30 @@ void TestConfronto::sameArchiveHasNoChange()
     QCOMPARE(r.Conteggi.size(), 3);
     for (const auto &c : r.Conteggi)
         QCOMPARE(c.Nuovi + c.Tolti + c.Modificati, 0);
+}
+
+// A check writes no archive: its record files, in memory, compare as the
+// archive an export would have written from them.
+void TestConfronto::runWithoutArchive()
+{
+    const QString prima = archivioAvvio(m_dir.path() + "/m", "201609301230",
+                                        {{"PREN11", "ROSSI", "MARIO", "A", 1}, {"PREN12", "BIANCHI", "ANA", "B", 2}});
+    const QString dopo = archivioAvvio(m_dir.path() + "/m", "201610011230",
+                                       {{"PREN11", "ROSSI", "MARIO", "B", 1}, {"PREN13", "VERDI", "LUCA", "C", 3}});
+    QHash<QString, QByteArray> file;
+    for (const QString &entry : TZip::Entries(dopo))
+        for (const QString &tipo : TDokConfronto::FileDelTipo(0))
+            if (entry.endsWith(tipo + ".TXT"))
+                file.insert(tipo, TZip::Read(dopo, entry));
+    QCOMPARE(file.size(), 3);
+    const TDokConfronto::Risultato r = TDokConfronto::Confronta(prima, 0, file, "verifica");
+    QCOMPARE(descrivi(r), descrivi(TDokConfronto::Confronta(prima, dopo)));
+    QCOMPARE(r.Cambi.size(), 5);
+
+    TDokConfronto::Controlla(prima, 0);
+    for (int tipo : {1, 2, 3})
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDokConfronto::Controlla(prima, tipo));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDokConfronto::Confronta(prima, 3, file, "verifica"));
 }
 
 void TestConfronto::refused_data()
