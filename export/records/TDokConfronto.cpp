@@ -279,6 +279,49 @@ QStringList TDokConfronto::FileDelTipo(int Tipo)
     return nomi;
 }
 
+QStringList TDokConfronto::Intestazione()
+{
+    return {QStringLiteral("File"),  QStringLiteral("Alunno"), QStringLiteral("Classe"), QStringLiteral("Variazione"),
+            QStringLiteral("Campo"), QStringLiteral("Prima"),  QStringLiteral("Dopo")};
+}
+
+QList<QStringList> TDokConfronto::Righe(const Risultato &R)
+{
+    QList<QStringList> righe;
+    for (const Cambio &c : R.Cambi) {
+        // A record with no pupil is named by its key.
+        const QString chi = c.Alunno.isEmpty() ? c.Chiave : c.Alunno;
+        if (c.Campi.isEmpty())
+            righe.append({c.File, chi, c.Classe, c.Tipo, QString(), QString(), QString()});
+        for (const Campo &f : c.Campi)
+            righe.append({c.File, chi, c.Classe, c.Tipo, f.Nome, f.Prima, f.Dopo});
+    }
+    return righe;
+}
+
+QByteArray TDokConfronto::Csv(const QList<QStringList> &Righe)
+{
+    const auto campo = [](QString v) {
+        // A leading = + - @ would be a formula to a spreadsheet: a quote keeps it text.
+        if (!v.isEmpty() && QStringLiteral("=+-@").contains(v.front()))
+            v.prepend(QLatin1Char('\''));
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n'))
+            || v.contains(QLatin1Char('\r')))
+            v = QLatin1Char('"') + v.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return v;
+    };
+    QString testo;
+    QList<QStringList> tutte{Intestazione()};
+    tutte += Righe;
+    for (const QStringList &r : std::as_const(tutte)) {
+        QStringList valori;
+        for (const QString &v : r)
+            valori << campo(v);
+        testo += valori.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + testo.toUtf8();
+}
+
 QStringList TDokConfronto::RigheConteggi(const Risultato &R)
 {
     QStringList righe;

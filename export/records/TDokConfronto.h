@@ -72,6 +72,13 @@ public:
     // The record files of a kind, in archive order.
     static QStringList FileDelTipo(int Tipo);
 
+    // The rows of the comparison table: file, pupil, class, change, field,
+    // before, after; a changed record gives one row per field that differs.
+    static QList<QStringList> Righe(const Risultato &R);
+    static QStringList Intestazione();
+    // The table as CSV for a spreadsheet: ";" between values, quoted where
+    // needed, CR LF, UTF-8 with its mark so that accents survive.
+    static QByteArray Csv(const QList<QStringList> &Righe);
     // One line per record file: FILE, NEW, REMOVED, CHANGED separated by tabs.
     static QStringList RigheConteggi(const Risultato &R);
     // {"with","files":[{"file","new","removed","changed"}],"changes":[{"file",

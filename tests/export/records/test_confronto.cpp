@@ -111,6 +111,7 @@ private slots:
     void scrutiniPair();
     void sameArchiveHasNoChange();
     void runWithoutArchive();
+    void tableAndCsv();
     void refused_data();
     void refused();
 
@@ -205,6 +206,27 @@ void TestConfronto::runWithoutArchive()
     for (int tipo : {1, 2, 3})
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDokConfronto::Controlla(prima, tipo));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDokConfronto::Confronta(prima, 3, file, "verifica"));
+}
+
+void TestConfronto::tableAndCsv()
+{
+    TDokConfronto::Risultato r;
+    r.Cambi = {{"001TB_USR_USER", "IDScuola=PREN0001", "", "", "modificato",
+                {{"Telefono1", "06", "07"}, {"Email1", "a;b", "=SOMMA(1)"}}},
+               {"002TB_ALU_ALUNNI", "IDAlunno=PREN12", "D'ANNA \"ZIA\"", "2 B", "nuovo", {}}};
+    const QList<QStringList> righe = TDokConfronto::Righe(r);
+    const QList<QStringList> attese{
+        {"001TB_USR_USER", "IDScuola=PREN0001", "", "modificato", "Telefono1", "06", "07"},
+        {"001TB_USR_USER", "IDScuola=PREN0001", "", "modificato", "Email1", "a;b", "=SOMMA(1)"},
+        {"002TB_ALU_ALUNNI", "D'ANNA \"ZIA\"", "2 B", "nuovo", "", "", ""},
+    };
+    QCOMPARE(righe, attese);
+    QCOMPARE(TDokConfronto::Csv(righe),
+             QByteArray("\xEF\xBB\xBF"
+                        "File;Alunno;Classe;Variazione;Campo;Prima;Dopo\r\n"
+                        "001TB_USR_USER;IDScuola=PREN0001;;modificato;Telefono1;06;07\r\n"
+                        "001TB_USR_USER;IDScuola=PREN0001;;modificato;Email1;\"a;b\";'=SOMMA(1)\r\n"
+                        "002TB_ALU_ALUNNI;\"D'ANNA \"\"ZIA\"\"\";2 B;nuovo;;;\r\n"));
 }
 
 void TestConfronto::refused_data()
