@@ -361,14 +361,14 @@ private slots:
         w.SelezionaTipo(0);
         QStringList catena;
         QWidget *p = w.cbAns;
-        for (int i = 0; i < 40 && catena.size() < 9; ++i) {
+        for (int i = 0; i < 40 && catena.size() < 10; ++i) {
             if (p->isVisible() && p->isEnabled() && (p->focusPolicy() & Qt::TabFocus)
                 && !(qobject_cast<QRadioButton *>(p) && !static_cast<QRadioButton *>(p)->isChecked()))
                 catena << p->objectName();
             p = p->nextInFocusChain();
         }
         QCOMPARE(catena, (QStringList{"cbAns", "buNote", "rgSceltaExp0", "lbListSedi", "chkForzcodPren", "buOk",
-                                      "buVerifica", "buCancel", "cbAns"}));
+                                      "buVerifica", "buStorico", "buCancel", "cbAns"}));
     }
 
     // "&Interrompi" and the close box during a run stop it at its next step, as
