@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
                                             {"--batch", "--database", db, "--user", "SYSDBA", "--year", "2016/2017",
                                              "--kind", "0", "--site", "XXIC00000X", "--output", uscita,
                                              "--on-rejected", "continue"},
-                                            tmp);
+                                            tmp, {QStringLiteral("SIDILINK_MAIN_DIR=") + QDir(lavoro).filePath(QStringLiteral("main"))});
                 if (corsa.uscita != 0)
                     throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(corsa.uscita));
                 if (volta == 0 || corsa.secondi < m.secondi)

@@ -21,8 +21,22 @@
 
 #include <exception>
 
+QStringList TfmDokConfronto::TestoConteggi(const TDokConfronto::Risultato &Risultato)
+{
+    QStringList conti;
+    for (const TDokConfronto::Conteggio &c : Risultato.Conteggi)
+        conti << QStringLiteral("%1: %2 nuovi, %3 tolti, %4 modificati").arg(c.File).arg(c.Nuovi).arg(c.Tolti).arg(c.Modificati);
+    return conti;
+}
+
 TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const TDokConfronto::Risultato &Risultato,
                                  const QString &Titolo, QWidget *parent)
+    : TfmDokConfronto(Interazione, TDokConfronto::Righe(Risultato), TestoConteggi(Risultato), Titolo, parent)
+{
+}
+
+TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const QList<QStringList> &Righe,
+                                 const QStringList &Conteggi, const QString &Titolo, QWidget *parent)
     : QDialog(parent)
     , m_interazione(Interazione)
     , m_titolo(Titolo)
@@ -33,7 +47,7 @@ TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const TDokConfront
 
     m_modello = new QStandardItemModel(this);
     m_modello->setHorizontalHeaderLabels(TDokConfronto::Intestazione());
-    for (const QStringList &r : TDokConfronto::Righe(Risultato)) {
+    for (const QStringList &r : Righe) {
         QList<QStandardItem *> celle;
         for (const QString &v : r) {
             auto *c = new QStandardItem(v);
@@ -75,10 +89,7 @@ TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const TDokConfront
     layout->addLayout(filtro);
     layout->addWidget(tvConfronto, 1);
     auto *pulsanti = new QHBoxLayout;
-    QStringList conti;
-    for (const TDokConfronto::Conteggio &c : Risultato.Conteggi)
-        conti << QStringLiteral("%1: %2 nuovi, %3 tolti, %4 modificati").arg(c.File).arg(c.Nuovi).arg(c.Tolti).arg(c.Modificati);
-    auto *riepilogo = new QLabel(conti.join(QLatin1Char('\n')), this);
+    auto *riepilogo = new QLabel(Conteggi.join(QLatin1Char('\n')), this);
     riepilogo->setObjectName(QStringLiteral("laRiepilogo"));
     pulsanti->addWidget(riepilogo, 1);
     pulsanti->addWidget(buCsv);

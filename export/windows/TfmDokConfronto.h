@@ -22,6 +22,10 @@ class TfmDokConfronto : public QDialog
 public:
     TfmDokConfronto(TQxInteraction &Interazione, const TDokConfronto::Risultato &Risultato, const QString &Titolo,
                     QWidget *parent = nullptr);
+    TfmDokConfronto(TQxInteraction &Interazione, const QList<QStringList> &Righe, const QStringList &Conteggi,
+                    const QString &Titolo, QWidget *parent = nullptr);
+    // One line per record file for the window's foot.
+    static QStringList TestoConteggi(const TDokConfronto::Risultato &Risultato);
 
     QTableView *tvConfronto;
     QLineEdit *edFiltro;
