@@ -65,6 +65,7 @@ class TestConfronto : public QObject
 private slots:
     void startOfYearPair();
     void scrutiniPair();
+    void esitiFinaliPair();
     void sameArchiveHasNoChange();
     void runWithoutArchive();
     void tableAndCsv();
@@ -128,6 +129,36 @@ void TestConfronto::scrutiniPair()
     };
     QCOMPARE(descrivi(r), atteso);
     QCOMPARE(r.Cambi[0].Chiave, QStringLiteral("Cod_ALU_SIDI=101, Cod_MAT_SIDI=0002, Cod_MAT_LOC="));
+}
+
+// Kind 3: one record per pupil, matched by the pupil's SIDI code; the
+// descriptor (the same rows) is not compared twice.
+void TestConfronto::esitiFinaliPair()
+{
+    QStringList archivi;
+    const QList<QList<QList<int>>> invii{{{201, 1, 22}, {202, 2, 27}}, {{201, 1, 22}, {202, 2, 22}, {203, 1, 22}}};
+    int n = 0;
+    for (const QList<QList<int>> &esiti : invii) {
+        TdmDokDataSetsScrutini s;
+        for (const QList<int> &e : esiti)
+            aggiungi(s.cdsScrutini_3_4, {{"CodMecc", "XXPS00000X"}, {"AnnoScolastico", 2016}, {"Cod_ALU_SIDI", e[0]},
+                                         {"AnnoCorso", e[1]}, {"Validita", 1}, {"Cod_ESITO_SIDI", e[2]}});
+        const QString cartella = m_dir.path() + QStringLiteral("/p3/%1/").arg(n);
+        QDir().mkpath(cartella);
+        QStringList file;
+        const QString timbro = QStringLiteral("20170610120%1").arg(n++);
+        s.SalvaFlussiScrutini(file, cartella, "XXPS00000X", "PREN1", "0001", "2016", "00EF", "NORV", "20120626", timbro, 3);
+        TZip zip;
+        zip.FileName = cartella + "ESITI_FINALI_XXPS00000X_" + timbro + ".zip";
+        zip.Files = file;
+        zip.Add();
+        archivi << zip.FileName;
+    }
+    QCOMPARE(TDokConfronto::TipoArchivio(archivi[0]), 3);
+    const TDokConfronto::Risultato r = TDokConfronto::Confronta(archivi[0], archivi[1]);
+    QCOMPARE(descrivi(r), (QStringList{"001TB_ALU_ESI_FIN | codice 202 | 2 | modificato | Cod_ESITO_SIDI: 27 → 22",
+                                       "001TB_ALU_ESI_FIN | codice 203 | 1 | nuovo | "}));
+    QCOMPARE(TDokConfronto::RigheConteggi(r), QStringList{"001TB_ALU_ESI_FIN\t1\t0\t1"});
 }
 
 void TestConfronto::sameArchiveHasNoChange()
