@@ -96,6 +96,10 @@ public:
     std::function<QDateTime()> Adesso = [] { return QDateTime::currentDateTime(); };
     // Busy cursor on (true) and off (false), for the windows.
     std::function<void(bool)> Occupato;
+    // A check of a site, kind and year sent before carries its comparison with
+    // the last send, for the window to offer ("Confronta con l'ultimo invio");
+    // batch mode compares through its option instead.
+    bool OffriConfronto = false;
     // Called when a cancelled run is over, before its notice: nothing is left to stop.
     std::function<void()> Concluso;
 

@@ -4,6 +4,7 @@
 
 #include "TDokConfronto.h"
 #include "TDokDomande.h"
+#include "TDokStorico.h"
 #include "TDokUtil.h"
 #include "TQxInteraction.h"
 
@@ -167,9 +168,40 @@ QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodP
     v.Conclusa = true;
 
     Contesto.ImpostaStato(QStringLiteral("VERIFICA CONCLUSA"));
-    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kVerifica),
-                             {{QStringLiteral("Righe"), v.ListaLog},
-                              {QStringLiteral("Riepilogo"), v.RigheRiepilogo()},
-                              {QStringLiteral("Avvisi"), v.RigheAvvisi()}});
+    QVariantMap dettagli{{QStringLiteral("Righe"), v.ListaLog},
+                         {QStringLiteral("Riepilogo"), v.RigheRiepilogo()},
+                         {QStringLiteral("Avvisi"), v.RigheAvvisi()}};
+    TDokStorico::Voce ultimo; // the newest send whose copy is kept
+    if (OffriConfronto)
+        for (const TDokStorico::Voce &voce : TDokStorico::Elenco(CodMecc, Tipo, Contesto.AnnoScolastico))
+            if (!voce.Copia.isEmpty()) {
+                ultimo = voce;
+                break;
+            }
+    if (!ultimo.Copia.isEmpty()) {
+        QVariantMap confronto;
+        try {
+            const TDokConfronto::Risultato r =
+                TDokConfronto::Confronta(ultimo.Copia, Tipo, FileDellaCorsa(), QStringLiteral("questa verifica"));
+            QVariantList righe;
+            for (const QStringList &riga : TDokConfronto::Righe(r))
+                righe.append(riga);
+            QStringList conteggi;
+            for (const TDokConfronto::Conteggio &c : r.Conteggi)
+                conteggi << QStringLiteral("%1: %2 nuovi, %3 tolti, %4 modificati")
+                                .arg(c.File)
+                                .arg(c.Nuovi)
+                                .arg(c.Tolti)
+                                .arg(c.Modificati);
+            confronto = {{QStringLiteral("Titolo"),
+                          QStringLiteral("Ultimo invio (%1) → questa verifica").arg(ultimo.Archivio)},
+                         {QStringLiteral("Righe"), righe},
+                         {QStringLiteral("Conteggi"), conteggi}};
+        } catch (const std::exception &e) {
+            confronto = {{QStringLiteral("Errore"), QString::fromUtf8(e.what())}};
+        }
+        dettagli.insert(QStringLiteral("Confronto"), confronto);
+    }
+    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kVerifica), dettagli);
     return QString();
 }

@@ -177,6 +177,7 @@ void TfmDokMain::FormCreate()
             m_conn.Open(m_io);
         if (m_conn.Connected()) {
             m_driver = std::make_unique<TDokDriver>(m_conn.Connection(), m_io);
+            m_driver->OffriConfronto = true;
             m_driver->Contesto.MostraStato = [this](const QString &stato, int n) {
                 if (n >= 0)
                     pbAvanzamento->setValue(qMin(n, pbAvanzamento->maximum()));

@@ -337,6 +337,14 @@ private slots:
         QCOMPARE(riepilogo.size(), 3);
         QVERIFY(riepilogo.at(0).startsWith(QStringLiteral("001TB_USR_USER\t1\t")));
         QVERIFY(riepilogo.at(2).startsWith(QStringLiteral("003TB_ALU_SIT\t")));
+        // The site was sent earlier (the export above): the check carries the
+        // comparison with that send, for "Confronta con l'ultimo invio".
+        const QVariantMap confronto = verifica.value(QStringLiteral("Confronto")).toMap();
+        QVERIFY2(confronto.value(QStringLiteral("Titolo"))
+                     .toString()
+                     .startsWith(QStringLiteral("Ultimo invio (NUOVOAVVIOSCUOLA_XXIC00000X_")),
+                 qPrintable(confronto.value(QStringLiteral("Errore")).toString()));
+        QCOMPARE(confronto.value(QStringLiteral("Conteggi")).toStringList().size(), 3);
         QCOMPARE(registrati(), prima);
         QVERIFY(!conn->Connection().driver()->hasFeature(QSqlDriver::Transactions)
                 || conn->Connection().transaction()); // the check's transaction is over

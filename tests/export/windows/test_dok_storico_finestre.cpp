@@ -4,6 +4,7 @@
 #include "TDokStorico.h"
 #include "TQxParam.h"
 #include "TQxScriptedInteraction.h"
+#include "TfmDatiNonImportati.h"
 #include "TfmDokConfronto.h"
 #include "TfmDokStorico.h"
 
@@ -103,6 +104,33 @@ private slots:
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // The result of a check offers the comparison only when the driver gave one.
+    void checkResultOffersTheComparison()
+    {
+        TQxScriptedInteraction io;
+        TfmDatiNonImportati v(io);
+        v.MostraVerifica({}, {"001TB_USR_USER\t1\t1\t0"}, {});
+        v.show();
+        QVERIFY(!v.buConfronta->isVisible());
+        v.OffriConfronto({{"Titolo", "Ultimo invio (A.zip) → questa verifica"},
+                          {"Righe", QVariantList{QStringList{"002TB_ALU_ALUNNI", "BIANCHI ANNA", "2 B", "modificato",
+                                                             "Nome", "ANA", "ANNA"}}},
+                          {"Conteggi", QStringList{"002TB_ALU_ALUNNI: 0 nuovi, 0 tolti, 1 modificati"}}});
+        QVERIFY(v.buConfronta->isVisible());
+        QCOMPARE(v.buConfronta->text(), QStringLiteral("Confronta con l'&ultimo invio"));
+        QList<QStringList> righe;
+        v.MostraConfronto = [&](QDialog &d) { righe = static_cast<TfmDokConfronto &>(d).RigheVisibili(); };
+        v.buConfronta->click();
+        QCOMPARE(righe, (QList<QStringList>{{"002TB_ALU_ALUNNI", "BIANCHI ANNA", "2 B", "modificato", "Nome", "ANA", "ANNA"}}));
+
+        // A last send that cannot be read is told when asked for, never compared in part.
+        v.OffriConfronto({{"Errore", "L'archivio X è danneggiato e non può essere confrontato: Y"}});
+        righe.clear();
+        v.buConfronta->click();
+        QVERIFY(righe.isEmpty());
+        QCOMPARE(io.Messages(), QStringList{"L'archivio X è danneggiato e non può essere confrontato: Y"});
     }
 };
 
