@@ -14,9 +14,13 @@ function(sidi_add_test)
   # process stuck in the engine would block every other. Each test has its own.
   set(T_LOCK ${CMAKE_BINARY_DIR}/fblock/${T_NAME})
   file(MAKE_DIRECTORY ${T_LOCK})
+  # The default main directory lies in the data folder: a test that names none
+  # (an export records what it sent there) writes into its own, never the user's.
+  set(T_DATI ${CMAKE_BINARY_DIR}/testdata/${T_NAME})
+  file(MAKE_DIRECTORY ${T_DATI})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SIDILINK_SOURCE_DIR=${PROJECT_SOURCE_DIR};SIDILINK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FIREBIRD_LOCK=${T_LOCK};${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SIDILINK_SOURCE_DIR=${PROJECT_SOURCE_DIR};SIDILINK_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FIREBIRD_LOCK=${T_LOCK};XDG_DATA_HOME=${T_DATI};${T_ENV}")
 endfunction()
 
 # sidi_add_fuzz(NAME name HARNESS file.cpp SOURCES lib-sources... LIBS ... CORPUS dir [SECONDS s])

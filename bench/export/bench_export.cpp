@@ -4,7 +4,8 @@
 // resident memory. Beside them, the whole run against its full floor (a fresh
 // process that attaches and fetches every row of every statement of the run),
 // the site list's query against the one that reads every situation of the year,
-// and the window's start against the attach and reads it needs. One line per
+// the window's start against the attach and reads it needs, and the comparison
+// of the archive with one that differs in every hundredth record. One line per
 // figure on stdout; the tab-separated ones are read by other scripts.
 //
 //   bench_export [--dok PATH] [--work DIR] [--pupils N[,N...]]
@@ -12,10 +13,12 @@
 #include "PavimentoCompleto.h"
 #include "DemoData.h"
 #include "SchoolDatabase.h"
+#include "TDokConfronto.h"
 #include "TDokContesto.h"
 #include "TDokFlussiAvvio.h"
 #include "TDokUtil.h"
 #include "TQxScriptedInteraction.h"
+#include "TZip.h"
 #include "TdmDokDataSetsAnagrafe.h"
 #include "TdmDokDataSetsRilevazioni.h"
 
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -71,6 +75,31 @@ double flussi(const QSqlDatabase &db)
 double listaSedi(const QSqlDatabase &db, const QString &sql)
 {
     return migliore(5, [&] { Preleva(db, sql, {{QStringLiteral("DSTART"), QDate(2016, 9, 1)}}); });
+}
+
+} // namespace
+
+namespace {
+
+// The run's archive against a copy of it without every hundredth record of
+// each file and with every hundredth changed: the best of three comparisons.
+double confronto(const QString &Archivio, const QString &Cartella)
+{
+    QDir().mkpath(Cartella);
+    TZip zip;
+    zip.FileName = QDir(Cartella).filePath(QFileInfo(Archivio).fileName());
+    for (const QString &voce : TZip::Entries(Archivio)) {
+        QList<QByteArray> righe = TZip::Read(Archivio, voce).split('\n');
+        for (qsizetype i = righe.size() - 2; i >= 0; i -= 100)
+            righe.removeAt(i);
+        for (qsizetype i = 50; i + 1 < righe.size(); i += 100)
+            righe[i].replace(0, 1, "#");
+        const QString file = QDir(Cartella).filePath(voce);
+        TDokUtil::ScriviFile(file, righe.join('\n'));
+        zip.Files << file;
+    }
+    zip.Add();
+    return migliore(3, [&] { TDokConfronto::Confronta(Archivio, zip.FileName); });
 }
 
 } // namespace
@@ -134,7 +163,7 @@ int main(int argc, char *argv[])
                                             {"--batch", "--database", db, "--user", "SYSDBA", "--year", "2016/2017",
                                              "--kind", "0", "--site", "XXIC00000X", "--output", uscita,
                                              "--on-rejected", "continue"},
-                                            tmp);
+                                            tmp, {QStringLiteral("SIDILINK_MAIN_DIR=") + QDir(lavoro).filePath(QStringLiteral("main"))});
                 if (corsa.uscita != 0)
                     throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(corsa.uscita));
                 if (volta == 0 || corsa.secondi < m.secondi)
@@ -153,6 +182,11 @@ int main(int argc, char *argv[])
                     throw std::runtime_error("the window floor ended with exit code " + std::to_string(fp.uscita));
                 avvioPiano = volta == 0 ? fp.secondi : std::min(avvioPiano, fp.secondi);
             }
+            const QStringList archivi = QDir(uscita).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Time);
+            if (archivi.isEmpty())
+                throw std::runtime_error("Dok --batch wrote no archive");
+            const double confrontoS =
+                confronto(QDir(uscita).filePath(archivi.first()), QDir(lavoro).filePath(QStringLiteral("confronto-%1").arg(alunni)));
             riga("export_wall_s", alunni, m.secondi, "s");
             riga("floor_fetch_s", alunni, piano, "s");
             riga("export_over_floor", alunni, m.secondi / piano, "x (goal <= 1.3)");
@@ -167,6 +201,7 @@ int main(int argc, char *argv[])
             riga("window_start_s", alunni, avvio, "s");
             riga("window_floor_s", alunni, avvioPiano, "s (fresh process: attach, years, sites, option)");
             rigaTab("window_start_over_floor", alunni, avvio / avvioPiano, "x");
+            rigaTab("compare_s", alunni, confrontoS, "s (goal <= 1 at 20000, reading both archives included)");
             tempi << m.secondi;
         }
         if (tempi.size() >= 2)

@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         const Misura m = esegui(dok,
                                 {"--batch", "--database", db, "--user", "SYSDBA", "--year", kAnno, "--kind", "1",
                                  "--site", kSede, "--output", uscita, "--on-rejected", "continue"},
-                                tmp);
+                                tmp, {QStringLiteral("SIDILINK_MAIN_DIR=") + QDir(tmp).filePath(QStringLiteral("main"))});
         if (m.uscita != 0)
             throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(m.uscita));
         // What every run pays before the site's data: the engine's attach, the

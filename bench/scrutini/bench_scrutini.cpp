@@ -295,7 +295,7 @@ int main(int argc, char *argv[])
                                 {"--batch", "--database", db, "--user", "SYSDBA", "--year", kAnno, "--kind", "2",
                                  "--site", kSede, "--output", uscita, "--religion-map", mappa, "--on-rejected",
                                  "continue", "--school-type", "SUPERIORE"},
-                                tmp);
+                                tmp, {QStringLiteral("SIDILINK_MAIN_DIR=") + QDir(tmp).filePath(QStringLiteral("main"))});
         if (m.uscita != 0)
             throw std::runtime_error("Dok --batch ended with exit code " + std::to_string(m.uscita));
         const Misura fresco = esegui(QCoreApplication::applicationFilePath(), {"--solo-pavimento", db, classi}, tmp);

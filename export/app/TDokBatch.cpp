@@ -4,12 +4,14 @@
 
 #include "DokSidiLogin.h"
 #include "SidiConfig.h"
+#include "TDokConfronto.h"
 #include "TDokDomande.h"
 #include "TDokDriver.h"
 #include "TDokFineAnno.h"
 #include "TDokLogScarti.h"
 #include "TDokMappaReligione.h"
 #include "TDokSedi.h"
+#include "TDokStorico.h"
 #include "TDokTipoScuola.h"
 #include "TDokUtil.h"
 #include "TdmDokDataSetsScrutini.h"
@@ -25,13 +27,19 @@
 #include <FirebirdDatabase.h>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <exception>
 #include <stdexcept>
 
@@ -50,6 +58,10 @@ const char kTestoUso[] =
     "           [--religion-map FILE] (righe CHIAVE=VOTO, per esempio B - BUONO=Buono)\n"
     "       --check-only [--report FILE.json]: solo verifica, senza --output; nulla\n"
     "           scritto nel database, nessun file di flussi, nessuna richiesta a SIDI\n"
+    "       [--compare-with ARCHIVIO|last]: dopo l'esportazione o la verifica, per ogni\n"
+    "           file FILE<TAB>NUOVI<TAB>TOLTI<TAB>MODIFICATI rispetto all'archivio (last:\n"
+    "           l'ultimo invio nello storico della sede, del tipo e dell'anno)\n"
+    "       Dok --history --site XXIC00000X [--kind K] [--year 2016/2017]: lo storico degli invii\n"
     "Uscita: 0 archivio scritto, 2 esportazione conclusa senza archivio, 1 errore,\n"
     "64 riga di comando non valida, 130 o 143 interrotta da SIGINT o SIGTERM;\n"
     "verifica: 0 nessuno scarto e nessun avviso, 3 record scartati o avvisi.\n";
@@ -67,6 +79,9 @@ struct Opzioni
     bool Continua = false;
     bool SoloVerifica = false; // --check-only
     QString Report;            // --report: the check's JSON report
+    QString ConfrontaCon;      // --compare-with as given: an archive or "last"
+    QString ArchivioPrecedente; // the archive it names, checked before the run
+    QString CopiaDaTogliere;    // the private copy of it, when one was made
 };
 
 void scrivi(std::FILE *f, const QString &testo)
@@ -170,7 +185,7 @@ QString leggi(const QStringList &arguments, Opzioni &o)
     p.addOption(QCommandLineOption(QStringLiteral("check-only")));
     for (const char *n : {"database", "user", "year", "kind", "site", "output", "site-id", "school-type",
                           "on-rejected", "log-dir", "sidi-user", "sidi-password-file", "sidi-config",
-                          "password-file", "session", "classes", "religion-map", "report"})
+                          "password-file", "session", "classes", "religion-map", "report", "compare-with"})
         valore(n);
     if (!p.parse(arguments))
         return p.errorText();
@@ -188,7 +203,7 @@ QString leggi(const QStringList &arguments, Opzioni &o)
         return QStringLiteral("Manca il file di --report");
     for (const char *n : {"database", "user", "year", "kind", "site", "output", "site-id", "school-type",
                           "on-rejected", "log-dir", "sidi-user", "sidi-password-file", "sidi-config",
-                          "password-file", "session", "classes", "religion-map", "report"})
+                          "password-file", "session", "classes", "religion-map", "report", "compare-with"})
         if (p.values(QString::fromLatin1(n)).size() > 1)
             return QStringLiteral("L'opzione --%1 è ripetuta").arg(QString::fromLatin1(n));
 
@@ -252,6 +267,9 @@ QString leggi(const QStringList &arguments, Opzioni &o)
     for (const QString &file : std::as_const(destinazioni))
         if (const QString rifiuto = sidi::DestinazioneRifiutata(file); !rifiuto.isEmpty())
             return rifiuto;
+    o.ConfrontaCon = p.value(QStringLiteral("compare-with"));
+    if (p.isSet(QStringLiteral("compare-with")) && o.ConfrontaCon.trimmed().isEmpty())
+        return QStringLiteral("Manca l'archivio di --compare-with (un file o last)");
     o.SidiUtente = p.value(QStringLiteral("sidi-user"));
     o.SidiPasswordFile = p.value(QStringLiteral("sidi-password-file"));
     if (!o.SidiPasswordFile.isEmpty() && o.SidiUtente.isEmpty())
@@ -420,28 +438,124 @@ void registraRisposte(TQxBatchInteraction &io, const QSqlDatabase &db, const Opz
 
 // The end of a check-only run: the summary on stdout, the log of the rejected
 // records into --log-dir, the report; the exit code says what was found.
-int concludiVerifica(const TDokVerifica &v, const Opzioni &o, TQxBatchInteraction &io, std::FILE *out)
+int concludiVerifica(const TDokVerifica &v, const Opzioni &o, TQxBatchInteraction &io, std::FILE *out,
+                     const std::optional<TDokConfronto::Risultato> &Confronto)
 {
     if (!v.Conclusa)
         return kSenzaArchivio; // ended by a rule, which said why
     for (const QString &riga : v.RigheRiepilogo())
         scrivi(out, riga + QLatin1Char('\n'));
+    if (Confronto)
+        for (const QString &riga : TDokConfronto::RigheConteggi(*Confronto))
+            scrivi(out, riga + QLatin1Char('\n'));
     if (!v.ListaLog.isEmpty() && !o.CartellaLog.isEmpty()) {
         TDokLogScarti log;
         log.ListaLog = v.ListaLog;
         log.SalvaLog(o.CartellaLog);
         io.Console().Message(QStringLiteral("TevoExport.log salvato in ") + o.CartellaLog);
     }
-    if (!o.Report.isEmpty())
+    if (!o.Report.isEmpty() && Confronto) {
+        QJsonObject report = QJsonDocument::fromJson(v.Json()).object();
+        report.insert(QStringLiteral("comparison"), TDokConfronto::Json(*Confronto, o.ArchivioPrecedente));
+        TDokUtil::ScriviFile(o.Report, QJsonDocument(report).toJson(QJsonDocument::Compact));
+    } else if (!o.Report.isEmpty()) {
         v.SalvaReport(o.Report);
+    }
     return v.ConScarti() || !v.Avvisi.isEmpty() ? kScartiOAvvisi : kVerificaPulita;
+}
+
+// The archive --compare-with names, read whole and checked before the run:
+// a missing, damaged or foreign one, or one of another kind, ends it at once.
+void preparaConfronto(Opzioni &o)
+{
+    if (o.ConfrontaCon.isEmpty())
+        return;
+    if (o.ConfrontaCon == QLatin1String("last")) {
+        o.ArchivioPrecedente = TDokStorico::Ultimo(o.Sede, o.Tipo, o.Anno);
+        if (o.ArchivioPrecedente.isEmpty())
+            throw std::runtime_error(QStringLiteral("Nessun invio precedente nello storico per la sede %1, "
+                                                    "tipo %2, anno %3: nulla con cui confrontare.")
+                                         .arg(o.Sede)
+                                         .arg(o.Tipo)
+                                         .arg(o.Anno)
+                                         .toStdString());
+    } else {
+        o.ArchivioPrecedente = QFileInfo(o.ConfrontaCon).absoluteFilePath();
+    }
+    TDokConfronto::Controlla(o.ArchivioPrecedente, o.Tipo);
+    if (o.ConfrontaCon == QLatin1String("last") && !o.SoloVerifica) {
+        // The export adds its own archive to the history, which may remove the
+        // oldest copy kept: the one compared with is read from a copy of the
+        // user's own, gone when the run ends.
+        QFile f(o.ArchivioPrecedente);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("Impossibile leggere l'archivio %1: %2")
+                                         .arg(QDir::toNativeSeparators(o.ArchivioPrecedente), f.errorString())
+                                         .toStdString());
+        const QString copia = TQxParam::TempDir() + QStringLiteral("confronto-%1-").arg(QCoreApplication::applicationPid())
+                              + QFileInfo(o.ArchivioPrecedente).fileName();
+        TDokUtil::ScriviFile(copia, f.readAll());
+        o.ArchivioPrecedente = copia;
+        o.CopiaDaTogliere = copia;
+    }
+}
+
+// Dok --history --site CODE [--kind K] [--year Y]: one line per archive sent,
+// newest first.
+int eseguiStorico(const QStringList &arguments, std::FILE *out, std::FILE *err)
+{
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    p.addOption(QCommandLineOption(QStringLiteral("batch")));
+    p.addOption(QCommandLineOption(QStringLiteral("history")));
+    for (const char *n : {"site", "kind", "year"}) {
+        QCommandLineOption opt(QString::fromLatin1(n));
+        opt.setValueName(QStringLiteral("valore"));
+        p.addOption(opt);
+    }
+    QString errore;
+    int tipo = -1;
+    if (!p.parse(arguments))
+        errore = p.errorText();
+    else if (!p.positionalArguments().isEmpty())
+        errore = QStringLiteral("Argomento non previsto: %1").arg(p.positionalArguments().first());
+    else if (p.value(QStringLiteral("site")).trimmed().size() != 10)
+        errore = QStringLiteral("Codice meccanografico non valido: %1 (10 caratteri)").arg(p.value(QStringLiteral("site")));
+    if (errore.isEmpty() && p.isSet(QStringLiteral("kind"))) {
+        bool ok = false;
+        tipo = p.value(QStringLiteral("kind")).toInt(&ok);
+        if (!ok || tipo < 0 || tipo > 3)
+            errore = QStringLiteral("Tipo di esportazione non valido: %1 (0, 1, 2 o 3)").arg(p.value(QStringLiteral("kind")));
+    }
+    static const QRegularExpression anno(QStringLiteral("^\\d{4}/\\d{4}$"));
+    if (errore.isEmpty() && p.isSet(QStringLiteral("year")) && !anno.match(p.value(QStringLiteral("year"))).hasMatch())
+        errore = QStringLiteral("Anno scolastico non valido: %1 (atteso, per esempio, 2016/2017)").arg(p.value(QStringLiteral("year")));
+    if (!errore.isEmpty()) {
+        scrivi(err, errore + QLatin1Char('\n') + QString::fromUtf8(kTestoUso));
+        return kUso;
+    }
+    try {
+        for (const TDokStorico::Voce &v : TDokStorico::Elenco(p.value(QStringLiteral("site")).trimmed(), tipo,
+                                                              p.value(QStringLiteral("year"))))
+            scrivi(out, QStringList{v.Quando.toString(Qt::ISODate), QString::number(v.Tipo), v.AnnoScolastico,
+                                    v.Sessione, v.CodPrenotazione, v.Archivio, v.Sha256, v.Conteggi, v.Utente,
+                                    v.Versione, v.Copia.isEmpty() ? QStringLiteral("-")
+                                                                  : QDir::toNativeSeparators(v.Copia)}
+                                .join(QLatin1Char('\t'))
+                            + QLatin1Char('\n'));
+    } catch (const std::exception &e) {
+        scrivi(err, QStringLiteral("Errore: %1\n").arg(QString::fromUtf8(e.what())));
+        return kErrore;
+    }
+    return 0;
 }
 
 } // namespace
 
 bool Richiesto(const QStringList &arguments)
 {
-    return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"));
+    return TQxRigaComando::Nomina(arguments, QStringLiteral("batch"))
+           || TQxRigaComando::Nomina(arguments, QStringLiteral("history"));
 }
 
 QString TestoAiuto()
@@ -451,6 +565,8 @@ QString TestoAiuto()
 
 int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
+    if (TQxRigaComando::Nomina(arguments, QStringLiteral("history")))
+        return eseguiStorico(arguments, out, err);
     Opzioni o;
     const QString errore = leggi(arguments, o);
     if (!errore.isEmpty()) {
@@ -462,6 +578,14 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
     TQxSQLConnection xqoMain;
     TQxBatchInteraction io(err);
     try {
+        preparaConfronto(o);
+        // The private copy goes however the run ends: a stop, an error or the end.
+        const auto togliCopia = [&o] {
+            if (!o.CopiaDaTogliere.isEmpty())
+                QFile::remove(o.CopiaDaTogliere);
+        };
+        const TQxArresto::Pulizia copiaAlloStop(togliCopia);
+        const std::unique_ptr<void, std::function<void(void *)>> copiaAllaFine(&o, [&](void *) { togliCopia(); });
         // SIDI addresses: the given file, else the usual places.
         sidi::SidiConfig::setCurrent(sidi::SidiConfig::load(o.SidiConfig, TQxParam::GetMainDir()));
 
@@ -552,7 +676,11 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
                                                     "a SIDI."));
             driver.Esporta(r);
             io.Console().Finish();
-            return concludiVerifica(driver.Verifica, o, io, out);
+            std::optional<TDokConfronto::Risultato> confronto;
+            if (!o.ArchivioPrecedente.isEmpty() && driver.Verifica.Conclusa)
+                confronto = TDokConfronto::Confronta(o.ArchivioPrecedente, o.Tipo, driver.FileDellaCorsa(),
+                                                     QStringLiteral("verifica"));
+            return concludiVerifica(driver.Verifica, o, io, out, confronto);
         }
 
         const QString archivio = driver.Esporta(r);
@@ -562,6 +690,10 @@ int Esegui(const QStringList &arguments, std::FILE *out, std::FILE *err)
             return kSenzaArchivio;
         }
         scrivi(out, QDir::toNativeSeparators(archivio) + QLatin1Char('\n'));
+        if (!o.ArchivioPrecedente.isEmpty())
+            for (const QString &riga :
+                 TDokConfronto::RigheConteggi(TDokConfronto::Confronta(o.ArchivioPrecedente, archivio)))
+                scrivi(out, riga + QLatin1Char('\n'));
         return kArchivioScritto;
     } catch (const std::exception &e) {
         return io.Fine(e, kErrore);

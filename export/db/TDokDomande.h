@@ -69,7 +69,11 @@ inline constexpr const char *kRiepilogoEsiti = "riepilogoEsiti";
 // LOG" (the log alone, never the warnings) and "&Chiudi".
 //   details: Righe (QStringList, the entries of ListaLog; empty without rejected
 //            records), Riepilogo (QStringList, "FILE<TAB>BUILT<TAB>ACCEPTED<TAB>
-//            REJECTED" per record file), Avvisi (QStringList, one line per warning)
+//            REJECTED" per record file), Avvisi (QStringList, one line per warning),
+//            Confronto (QVariantMap, only when the site, kind and year were sent
+//            before and the driver offers it: Titolo, Righe (QVariantList of
+//            QStringList, the comparison table's rows), Conteggi (QStringList),
+//            or Errore (text) when the last send could not be compared)
 //   answer:  ignored.
 inline constexpr const char *kVerifica = "verifica";
 

@@ -10,6 +10,7 @@
 #include "CartellaPrivata.h"
 #include "TDokLogScarti.h"
 #include "TDokMappaReligione.h"
+#include "TDokStorico.h"
 #include "TDokSql.h"
 #include "TDokUtil.h"
 #include "TQxArresto.h"
@@ -189,6 +190,9 @@ QString TDokDriver::EsportaRichiesta(const Richiesta &R)
     Verifica = TDokVerifica();
     Verifica.Tipo = R.Tipo;
     Verifica.Sede = R.VoceSede.left(10);
+    m_voceSede = R.VoceSede;
+    m_sessione = R.Tipo == 2 && R.IdSessione >= 0 ? QString::number(R.IdSessione) : QString();
+    m_codPrenotazione.clear();
     // The one transaction of a check-only run: every read sees the same data,
     // and it is rolled back however the run ends, so that nothing it might have
     // written stays.
@@ -344,7 +348,33 @@ QString TDokDriver::ConcludiArchivio(int Tipo, const QString &CodMecc, const QSt
         QFile::remove(archivio);
         throw;
     }
+    RegistraNelloStorico(Tipo, CodMecc, archivio);
     return archivio;
+}
+
+void TDokDriver::RegistraNelloStorico(int Tipo, const QString &CodMecc, const QString &Archivio)
+{
+    TDokStorico::Voce v;
+    v.Quando = Adesso();
+    v.Tipo = Tipo;
+    v.CodMecc = CodMecc;
+    // The entry reads "code - description".
+    const qsizetype trattino = m_voceSede.indexOf(QStringLiteral(" - "));
+    v.Sede = trattino >= 0 ? m_voceSede.mid(trattino + 3).trimmed() : m_voceSede.mid(10).trimmed();
+    v.AnnoScolastico = Contesto.AnnoScolastico;
+    v.Sessione = m_sessione;
+    v.CodPrenotazione = m_codPrenotazione;
+    QStringList conteggi;
+    for (const TDokRiepilogoFile &f : RiepilogoFile(CodMecc))
+        conteggi << QStringLiteral("%1=%2/%3/%4").arg(f.File).arg(f.Costruiti).arg(f.Accettati).arg(f.Scartati);
+    v.Conteggi = conteggi.join(QLatin1Char(';'));
+    try {
+        TDokStorico::Registra(Archivio, v, TDokStorico::Conserva());
+    } catch (const std::exception &e) {
+        Contesto.Interazione.ShowWarning(
+            QStringLiteral("Il file è stato salvato, ma non è stato registrato nello storico degli invii: ")
+            + QString::fromUtf8(e.what()));
+    }
 }
 
 bool TDokDriver::CodicePrenotazione(const QString &CodMecc, bool Forza, QString &Codice)
@@ -358,8 +388,10 @@ bool TDokDriver::CodicePrenotazione(const QString &CodMecc, bool Forza, QString 
         Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
         Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), Forza, Contesto.AnnoScolastico, Codice);
     }
-    if (!Codice.isEmpty())
+    if (!Codice.isEmpty()) {
+        m_codPrenotazione = Codice;
         return true;
+    }
     Contesto.Interazione.ShowError(
         QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
                        "CODICE MECCANOGRAFICO ")

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -97,11 +98,19 @@ public:
     std::function<QDateTime()> Adesso = [] { return QDateTime::currentDateTime(); };
     // Busy cursor on (true) and off (false), for the windows.
     std::function<void(bool)> Occupato;
+    // A check of a site, kind and year sent before carries its comparison with
+    // the last send, for the window to offer ("Confronta con l'ultimo invio");
+    // batch mode compares through its option instead.
+    bool OffriConfronto = false;
     // Called when a cancelled run is over, before its notice: nothing is left to stop.
     std::function<void()> Concluso;
 
     // The text that opens the validation log window: why the run stopped there.
     static QString MessaggioScarti();
+    // The record files of the last run as the writers would write them, by
+    // record file type (the comparison's names), for a check to be compared
+    // with an archive sent before.
+    QHash<QString, QByteArray> FileDellaCorsa();
 
 private:
     QString EsportaRichiesta(const Richiesta &R);
@@ -148,4 +157,14 @@ private:
     // Check-only: the summary, the rejected records, the log and the warnings of
     // the run, shown to the operator (TDokDomande::kVerifica) and kept in Verifica.
     QString ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione);
+    // Records built, accepted and rejected of each file of this run's kind.
+    QList<TDokRiepilogoFile> RiepilogoFile(const QString &CodMecc);
+    // The archive just saved goes into the history of what was sent; a failure
+    // there is a warning: the archive stands.
+    void RegistraNelloStorico(int Tipo, const QString &CodMecc, const QString &Archivio);
+    // What the history records besides the archive: the site entry, the session
+    // (kind 2) and the booking code of this run.
+    QString m_voceSede;
+    QString m_sessione;
+    QString m_codPrenotazione;
 };

@@ -2,7 +2,9 @@
 // reject, and what SIDI would only say after the upload.
 #include "TDokDriver.h"
 
+#include "TDokConfronto.h"
 #include "TDokDomande.h"
+#include "TDokStorico.h"
 #include "TDokUtil.h"
 #include "TQxInteraction.h"
 
@@ -40,6 +42,24 @@ QString senzaRientro(QString Messaggio)
     return Messaggio;
 }
 
+// The files of the run's kind, named by the end of their names.
+QList<FileVerifica> fileDellaCorsa(TDokDriver &D, const QString &CodMecc)
+{
+    const int Tipo = D.Contesto.TipoExport;
+    QList<FileVerifica> file;
+    if (Tipo == 0 || Tipo == 1)
+        for (const TdmDokDataSetsAnagrafe::Flusso &f : Tipo == 0 ? D.Anagrafe.FlussiAvvio() : D.Anagrafe.FlussiInfanzia())
+            file.append({f.Tabella, QString::fromLatin1(f.Tipo)});
+    else if (Tipo == 2)
+        // The one file of the scrutini has no time stamp: its whole name.
+        file = {{&D.Scrutini.cdsScrutiniAnalitici,
+                 TdmDokDataSetsScrutini::NomeFileScrutini(
+                     CodMecc, TdmDokDataSetsScrutini::AnnoFileScrutini(D.Contesto.AnnoInizio()))}};
+    else
+        file = {{&D.Scrutini.cdsScrutini_3_4, QStringLiteral("001TB_ALU_ESI_FIN")}};
+    return file;
+}
+
 } // namespace
 
 QString TDokDriver::CodiceVerifica(const QString &CodMecc)
@@ -50,26 +70,30 @@ QString TDokDriver::CodiceVerifica(const QString &CodMecc)
     return codice.size() == 5 ? codice : QString();
 }
 
+QList<TDokRiepilogoFile> TDokDriver::RiepilogoFile(const QString &CodMecc)
+{
+    QList<TDokRiepilogoFile> r;
+    for (const FileVerifica &f : fileDellaCorsa(*this, CodMecc))
+        r.append(conta(*f.Tabella, f.File));
+    return r;
+}
+
+QHash<QString, QByteArray> TDokDriver::FileDellaCorsa()
+{
+    QHash<QString, QByteArray> dati;
+    const QStringList tipi = TDokConfronto::FileDelTipo(Contesto.TipoExport);
+    const QList<FileVerifica> file = fileDellaCorsa(*this, Verifica.Sede);
+    for (qsizetype i = 0; i < file.size() && i < tipi.size(); ++i)
+        dati.insert(tipi[i], TDokUtil::TestoDataSet(*file[i].Tabella));
+    return dati;
+}
+
 QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione)
 {
     const int Tipo = Contesto.TipoExport;
     TDokVerifica &v = Verifica; // its kind and site set when the run began
-
-    // The files the writers would write, named by the end of their names.
-    QList<FileVerifica> file;
-    if (Tipo == 0 || Tipo == 1)
-        for (const TdmDokDataSetsAnagrafe::Flusso &f : Tipo == 0 ? Anagrafe.FlussiAvvio() : Anagrafe.FlussiInfanzia())
-            file.append({f.Tabella, QString::fromLatin1(f.Tipo)});
-    else if (Tipo == 2)
-        // The one file of the scrutini has no time stamp: its whole name.
-        file = {{&Scrutini.cdsScrutiniAnalitici,
-                 TdmDokDataSetsScrutini::NomeFileScrutini(
-                     CodMecc, TdmDokDataSetsScrutini::AnnoFileScrutini(Contesto.AnnoInizio()))}};
-    else
-        file = {{&Scrutini.cdsScrutini_3_4, QStringLiteral("001TB_ALU_ESI_FIN")}};
-    for (const FileVerifica &f : std::as_const(file))
-        v.Record.append(conta(*f.Tabella, f.File));
-
+    v.Record = RiepilogoFile(CodMecc);
+    const QList<FileVerifica> file = fileDellaCorsa(*this, CodMecc);
     const QList<TDokAlunnoVerifica> alunni = TDokVerifica::AlunniSede(Contesto, CodMecc);
     QHash<QString, int> perIdSidi; // the pupil id of the records
     QHash<int, int> perSituazione;
@@ -144,9 +168,40 @@ QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodP
     v.Conclusa = true;
 
     Contesto.ImpostaStato(QStringLiteral("VERIFICA CONCLUSA"));
-    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kVerifica),
-                             {{QStringLiteral("Righe"), v.ListaLog},
-                              {QStringLiteral("Riepilogo"), v.RigheRiepilogo()},
-                              {QStringLiteral("Avvisi"), v.RigheAvvisi()}});
+    QVariantMap dettagli{{QStringLiteral("Righe"), v.ListaLog},
+                         {QStringLiteral("Riepilogo"), v.RigheRiepilogo()},
+                         {QStringLiteral("Avvisi"), v.RigheAvvisi()}};
+    TDokStorico::Voce ultimo; // the newest send whose copy is kept
+    if (OffriConfronto)
+        for (const TDokStorico::Voce &voce : TDokStorico::Elenco(CodMecc, Tipo, Contesto.AnnoScolastico))
+            if (!voce.Copia.isEmpty()) {
+                ultimo = voce;
+                break;
+            }
+    if (!ultimo.Copia.isEmpty()) {
+        QVariantMap confronto;
+        try {
+            const TDokConfronto::Risultato r =
+                TDokConfronto::Confronta(ultimo.Copia, Tipo, FileDellaCorsa(), QStringLiteral("questa verifica"));
+            QVariantList righe;
+            for (const QStringList &riga : TDokConfronto::Righe(r))
+                righe.append(riga);
+            QStringList conteggi;
+            for (const TDokConfronto::Conteggio &c : r.Conteggi)
+                conteggi << QStringLiteral("%1: %2 nuovi, %3 tolti, %4 modificati")
+                                .arg(c.File)
+                                .arg(c.Nuovi)
+                                .arg(c.Tolti)
+                                .arg(c.Modificati);
+            confronto = {{QStringLiteral("Titolo"),
+                          QStringLiteral("Ultimo invio (%1) → questa verifica").arg(ultimo.Archivio)},
+                         {QStringLiteral("Righe"), righe},
+                         {QStringLiteral("Conteggi"), conteggi}};
+        } catch (const std::exception &e) {
+            confronto = {{QStringLiteral("Errore"), QString::fromUtf8(e.what())}};
+        }
+        dettagli.insert(QStringLiteral("Confronto"), confronto);
+    }
+    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kVerifica), dettagli);
     return QString();
 }

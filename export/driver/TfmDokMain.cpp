@@ -1,5 +1,7 @@
 #include "TfmDokMain.h"
 
+#include "TfmDokStorico.h"
+
 #include "HttpTransport.h"
 #include "TQxArresto.h"
 #include "TQxAttShell.h"
@@ -102,6 +104,8 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     laExp->setFont(grassetto);
     buOk = componente<QPushButton>(centro, "buOk", QStringLiteral("&Esporta"));
     buVerifica = componente<QPushButton>(centro, "buVerifica", QStringLiteral("&Verifica"));
+    // Every letter of "Storico" already opens another control of this window.
+    buStorico = componente<QPushButton>(centro, "buStorico", QStringLiteral("Invii &precedenti"));
     buCancel = componente<QPushButton>(centro, "buCancel", QStringLiteral("&Chiudi"));
     buInterrompi = componente<QPushButton>(centro, "buInterrompi", QStringLiteral("&Interrompi"));
     buInterrompi->setVisible(false);
@@ -137,6 +141,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     pulsanti->addWidget(lbVersion, 1);
     pulsanti->addWidget(buOk);
     pulsanti->addWidget(buVerifica);
+    pulsanti->addWidget(buStorico);
     pulsanti->addWidget(buInterrompi);
     pulsanti->addWidget(buCancel);
     griglia->addLayout(pulsanti, 9, 0, 1, 3);
@@ -148,6 +153,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
 
     connect(buOk, &QPushButton::clicked, this, &TfmDokMain::buOkClick);
     connect(buVerifica, &QPushButton::clicked, this, &TfmDokMain::buVerificaClick);
+    connect(buStorico, &QPushButton::clicked, this, &TfmDokMain::buStoricoClick);
     connect(buCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(buInterrompi, &QPushButton::clicked, this, &TfmDokMain::buInterrompiClick);
     connect(buNote, &QPushButton::clicked, this, &TfmDokMain::buNoteClick);
@@ -171,6 +177,7 @@ void TfmDokMain::FormCreate()
             m_conn.Open(m_io);
         if (m_conn.Connected()) {
             m_driver = std::make_unique<TDokDriver>(m_conn.Connection(), m_io);
+            m_driver->OffriConfronto = true;
             m_driver->Contesto.MostraStato = [this](const QString &stato, int n) {
                 if (n >= 0)
                     pbAvanzamento->setValue(qMin(n, pbAvanzamento->maximum()));
@@ -210,7 +217,7 @@ void TfmDokMain::FormCreate()
     QList<QWidget *> catena{cbAns, buNote, chkParamInd};
     for (QAbstractButton *b : rgSceltaExpItems->buttons())
         catena << b;
-    catena << lbListSedi << cbSes << chkForzcodPren << buOk << buVerifica << buInterrompi << buCancel;
+    catena << lbListSedi << cbSes << chkForzcodPren << buOk << buVerifica << buStorico << buInterrompi << buCancel;
     for (int k = 1; k < catena.size(); ++k)
         setTabOrder(catena.at(k - 1), catena.at(k));
 }
@@ -405,7 +412,8 @@ void TfmDokMain::ImpostaInCorso(bool InCorso)
     for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(rgSceltaExp),
                        static_cast<QWidget *>(lbListSedi), static_cast<QWidget *>(cbSes),
                        static_cast<QWidget *>(chkForzcodPren), static_cast<QWidget *>(chkParamInd),
-                       static_cast<QWidget *>(buNote), static_cast<QWidget *>(buOk), static_cast<QWidget *>(buVerifica)})
+                       static_cast<QWidget *>(buNote), static_cast<QWidget *>(buOk), static_cast<QWidget *>(buVerifica),
+                       static_cast<QWidget *>(buStorico)})
         w->setEnabled(!InCorso);
     buInterrompi->setEnabled(InCorso);
     buInterrompi->setVisible(InCorso);
@@ -445,6 +453,17 @@ void TfmDokMain::buVerificaClick()
 {
     // The same choices and the same run as "&Esporta", stopped at the validation log.
     Avvia(true);
+}
+
+void TfmDokMain::buStoricoClick()
+{
+    const QListWidgetItem *voce = lbListSedi->currentItem();
+    if (TipoScelto() < 0 || !voce || !voce->isSelected()) {
+        m_io.ShowInformation(QStringLiteral("Selezionare il tipo di esportazione e la sede di cui vedere lo storico."));
+        return;
+    }
+    TfmDokStorico storico(m_io, voce->text().left(10), TipoScelto(), this);
+    storico.exec();
 }
 
 void TfmDokMain::Avvia(bool SoloVerifica)

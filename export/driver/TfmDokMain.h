@@ -49,6 +49,7 @@ public:
     QLabel *laExp;
     QPushButton *buOk;
     QPushButton *buVerifica; // "&Verifica": the run of "&Esporta" up to the validation log, nothing written
+    QPushButton *buStorico;  // "Invii &precedenti": what was sent for the chosen site and kind, and what changed
     QPushButton *buCancel;
     // Shown while a run is in progress: stops it as a signal would, the program lives on.
     QPushButton *buInterrompi;
@@ -66,6 +67,7 @@ public:
 public slots:
     void buOkClick();
     void buVerificaClick();
+    void buStoricoClick();
     void buNoteClick();
     void lbListSediClick();
     void chkParamIndClick();

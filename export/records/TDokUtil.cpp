@@ -206,6 +206,11 @@ QByteArray TDokUtil::Windows1252(const QString &Testo)
 
 void TDokUtil::SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFile)
 {
+    ScriviFile(NomeFile, TestoDataSet(Tabella));
+}
+
+QByteArray TDokUtil::TestoDataSet(dataset::Table &Tabella)
+{
     if (Tabella.state() != dataset::Table::State::Browse)
         Tabella.post(); // a record still being edited belongs in the file too
     const int e = Tabella.fieldIndex(kE);
@@ -224,7 +229,7 @@ void TDokUtil::SalvaDataSetSuFile(dataset::Table &Tabella, const QString &NomeFi
         }
         testo += QLatin1String("\r\n");
     }
-    ScriviFile(NomeFile, Windows1252(testo));
+    return Windows1252(testo);
 }
 
 void TDokUtil::ScriviFile(const QString &NomeFile, const QByteArray &Dati)

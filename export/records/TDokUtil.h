@@ -82,6 +82,8 @@ public:
     // every check of a mandatory value judges, so that a value the writer turns
     // into nothing but blanks counts as missing.
     static QString ValoreScritto(const QString &Valore);
+    // The bytes SalvaDataSetSuFile writes, for a run that writes no file.
+    static QByteArray TestoDataSet(dataset::Table &Tabella);
     // Writes Dati as the whole content of NomeFile through the one writer of the
     // programs (sidi::ScriviFile): whole or not at all, 0600, never through a
     // link or onto a device. Throws std::runtime_error on failure or refusal.

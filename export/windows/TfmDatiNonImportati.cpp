@@ -2,6 +2,8 @@
 
 #include "QxMemoLog.h"
 #include "TDokUtil.h"
+#include "TQxInteraction.h"
+#include "TfmDokConfronto.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,12 +34,16 @@ TfmDatiNonImportati::TfmDatiNonImportati(TQxInteraction &Interazione, QWidget *p
     buOk->setObjectName(QStringLiteral("buOk"));
     buAnnulla = new QPushButton(QStringLiteral("&Annulla"), this);
     buAnnulla->setObjectName(QStringLiteral("buAnnulla"));
+    buConfronta = new QPushButton(QStringLiteral("Confronta con l'&ultimo invio"), this);
+    buConfronta->setObjectName(QStringLiteral("buConfronta"));
+    buConfronta->setVisible(false);
     // Return never cancels the export.
-    for (QPushButton *b : {buSalvaLog, buOk, buAnnulla})
+    for (QPushButton *b : {buSalvaLog, buConfronta, buOk, buAnnulla})
         b->setAutoDefault(false);
 
     auto *bottoni = new QHBoxLayout;
     bottoni->addWidget(buSalvaLog);
+    bottoni->addWidget(buConfronta);
     bottoni->addStretch(1);
     bottoni->addWidget(buOk);
     bottoni->addWidget(buAnnulla);
@@ -47,6 +53,7 @@ TfmDatiNonImportati::TfmDatiNonImportati(TQxInteraction &Interazione, QWidget *p
     layout->addLayout(bottoni);
 
     connect(buSalvaLog, &QPushButton::clicked, this, &TfmDatiNonImportati::buSalvaLogClick);
+    connect(buConfronta, &QPushButton::clicked, this, &TfmDatiNonImportati::Confronta);
     connect(buOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(buAnnulla, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -94,8 +101,30 @@ QVariant TfmDatiNonImportati::AskVerifica(TQxInteraction &Interazione, QWidget *
     finestra.MostraVerifica(details.value(QStringLiteral("Righe")).toStringList(),
                             details.value(QStringLiteral("Riepilogo")).toStringList(),
                             details.value(QStringLiteral("Avvisi")).toStringList());
+    if (details.contains(QStringLiteral("Confronto")))
+        finestra.OffriConfronto(details.value(QStringLiteral("Confronto")).toMap());
     finestra.exec();
     return QVariant();
+}
+
+void TfmDatiNonImportati::OffriConfronto(const QVariantMap &Confronto)
+{
+    m_confronto = Confronto;
+    buConfronta->setVisible(true);
+}
+
+void TfmDatiNonImportati::Confronta()
+{
+    if (m_confronto.contains(QStringLiteral("Errore"))) {
+        m_interazione.ShowError(m_confronto.value(QStringLiteral("Errore")).toString());
+        return;
+    }
+    QList<QStringList> righe;
+    for (const QVariant &r : m_confronto.value(QStringLiteral("Righe")).toList())
+        righe << r.toStringList();
+    TfmDokConfronto finestra(m_interazione, righe, m_confronto.value(QStringLiteral("Conteggi")).toStringList(),
+                             m_confronto.value(QStringLiteral("Titolo")).toString(), this);
+    MostraConfronto(finestra);
 }
 
 void TfmDatiNonImportati::MostraMessaggio(const QString &Messaggio)

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QVariant>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,12 +36,20 @@ public:
     // the log alone, and "&Chiudi".
     void MostraVerifica(const QStringList &ListaLog, const QStringList &Riepilogo, const QStringList &Avvisi);
     static QVariant AskVerifica(TQxInteraction &Interazione, QWidget *owner, const QVariantMap &details);
+    // A check whose site, kind and year were sent before: buConfronta shows
+    // the comparison with the last send. Confronto holds Titolo, Righe (rows of
+    // the comparison table) and Conteggi, or Errore when it could not be made.
+    void OffriConfronto(const QVariantMap &Confronto);
+    void Confronta();
+    // Shows the comparison window; tests replace it to look at the window.
+    std::function<void(QDialog &)> MostraConfronto = [](QDialog &d) { d.exec(); };
 
     QLabel *laMessaggio;
     QPlainTextEdit *meLog;
     QPushButton *buSalvaLog;
     QPushButton *buOk;
     QPushButton *buAnnulla;
+    QPushButton *buConfronta; // "Confronta con l'&ultimo invio", after a check only
 
 private slots:
     void buSalvaLogClick();
@@ -47,4 +57,5 @@ private slots:
 private:
     TQxInteraction &m_interazione;
     TDokLogScarti m_log;
+    QVariantMap m_confronto;
 };

@@ -385,6 +385,14 @@ private slots:
         QCOMPARE(riepilogo.size(), 3);
         QVERIFY(riepilogo.at(0).startsWith(QStringLiteral("001TB_USR_USER\t1\t")));
         QVERIFY(riepilogo.at(2).startsWith(QStringLiteral("003TB_ALU_SIT\t")));
+        // The site was sent earlier (the export above): the check carries the
+        // comparison with that send, for "Confronta con l'ultimo invio".
+        const QVariantMap confronto = verifica.value(QStringLiteral("Confronto")).toMap();
+        QVERIFY2(confronto.value(QStringLiteral("Titolo"))
+                     .toString()
+                     .startsWith(QStringLiteral("Ultimo invio (NUOVOAVVIOSCUOLA_XXIC00000X_")),
+                 qPrintable(confronto.value(QStringLiteral("Errore")).toString()));
+        QCOMPARE(confronto.value(QStringLiteral("Conteggi")).toStringList().size(), 3);
         QCOMPARE(registrati(), prima);
         QVERIFY(!conn->Connection().driver()->hasFeature(QSqlDriver::Transactions)
                 || conn->Connection().transaction()); // the check's transaction is over
@@ -409,14 +417,14 @@ private slots:
         w.SelezionaTipo(0);
         QStringList catena;
         QWidget *p = w.cbAns;
-        for (int i = 0; i < 40 && catena.size() < 9; ++i) {
+        for (int i = 0; i < 40 && catena.size() < 10; ++i) {
             if (p->isVisible() && p->isEnabled() && (p->focusPolicy() & Qt::TabFocus)
                 && !(qobject_cast<QRadioButton *>(p) && !static_cast<QRadioButton *>(p)->isChecked()))
                 catena << p->objectName();
             p = p->nextInFocusChain();
         }
         QCOMPARE(catena, (QStringList{"cbAns", "buNote", "rgSceltaExp0", "lbListSedi", "chkForzcodPren", "buOk",
-                                      "buVerifica", "buCancel", "cbAns"}));
+                                      "buVerifica", "buStorico", "buCancel", "cbAns"}));
     }
 
     // "&Interrompi" and the close box during a run stop it at its next step, as

@@ -10,6 +10,11 @@
 #include "TfmDokRiepilogo.h"
 #include "TfmDokSelClassi.h"
 #include "TfmDokTipoScuola.h"
+#include "TfmDokConfronto.h"
+#include "TfmDokStorico.h"
+#include "TQxParam.h"
+
+#include <QFileInfo>
 #include "../BasiDiProva.h"
 #include "../../suite/ConnessioneDiProva.h"
 #include "../../suite/TastieraDiProva.h"
@@ -82,6 +87,15 @@ private slots:
         QTest::newRow("Dati non importati") << Fabbrica([](TQxScriptedInteraction &io, const QString &,
                                                            const QSqlDatabase &) -> QWidget * {
             return new TfmDatiNonImportati(io);
+        });
+        QTest::newRow("Storico") << Fabbrica([](TQxScriptedInteraction &io, const QString &path,
+                                                const QSqlDatabase &) -> QWidget * {
+            TQxParam::SetMainDir(QFileInfo(path).absolutePath()); // the test's own, never the user's
+            return new TfmDokStorico(io, QStringLiteral("XXIC00000X"), 0);
+        });
+        QTest::newRow("Confronto") << Fabbrica([](TQxScriptedInteraction &io, const QString &,
+                                                  const QSqlDatabase &) -> QWidget * {
+            return new TfmDokConfronto(io, {}, QStringLiteral("confronto"));
         });
         QTest::newRow("Verifica") << Fabbrica([](TQxScriptedInteraction &io, const QString &,
                                                  const QSqlDatabase &) -> QWidget * {
