@@ -72,6 +72,7 @@ TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const QList<QStrin
     tvConfronto->sortByColumn(-1, Qt::AscendingOrder); // the comparison's own order until a heading is clicked
     tvConfronto->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvConfronto->horizontalHeader()->setStretchLastSection(true);
+    tvConfronto->resizeColumnsToContents();
     buCsv = new QPushButton(QStringLiteral("Salva C&SV"), this);
     buCsv->setObjectName(QStringLiteral("buCsv"));
     buPdf = new QPushButton(QStringLiteral("Salva &PDF"), this);

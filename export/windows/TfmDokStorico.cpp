@@ -42,6 +42,8 @@ TfmDokStorico::TfmDokStorico(TQxInteraction &Interazione, const QString &CodMecc
         for (int c = 0; c < celle.size(); ++c)
             twStorico->setItem(r, c, new QTableWidgetItem(celle[c]));
     }
+    // Whole headings and values: a booking code or a count cut short misleads.
+    twStorico->resizeColumnsToContents();
     buConfronta = new QPushButton(QStringLiteral("C&onfronta"), this);
     buConfronta->setObjectName(QStringLiteral("buConfronta"));
     buChiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
