@@ -73,7 +73,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     rgSceltaExpItems->setObjectName(QStringLiteral("rgSceltaExpItems"));
     new QGridLayout(rgSceltaExp);
 
-    auto *laSedi = new QLabel(QStringLiteral("Elenco &sedi:"), centro);
+    auto *laSedi = new QLabel(QStringLiteral("Elenco se&di:"), centro);
     lbListSedi = componente<QListWidget>(centro, "lbListSedi");
     lbListSedi->setSelectionMode(QAbstractItemView::SingleSelection);
     QFont grassetto = lbListSedi->font();
@@ -105,7 +105,7 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     buOk = componente<QPushButton>(centro, "buOk", QStringLiteral("&Esporta"));
     buVerifica = componente<QPushButton>(centro, "buVerifica", QStringLiteral("&Verifica"));
     // Every letter of "Storico" already opens another control of this window.
-    buStorico = componente<QPushButton>(centro, "buStorico", QStringLiteral("Invii &precedenti"));
+    buStorico = componente<QPushButton>(centro, "buStorico", QStringLiteral("&Storico"));
     buCancel = componente<QPushButton>(centro, "buCancel", QStringLiteral("&Chiudi"));
     buInterrompi = componente<QPushButton>(centro, "buInterrompi", QStringLiteral("&Interrompi"));
     buInterrompi->setVisible(false);

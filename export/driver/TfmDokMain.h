@@ -49,7 +49,7 @@ public:
     QLabel *laExp;
     QPushButton *buOk;
     QPushButton *buVerifica; // "&Verifica": the run of "&Esporta" up to the validation log, nothing written
-    QPushButton *buStorico;  // "Invii &precedenti": what was sent for the chosen site and kind, and what changed
+    QPushButton *buStorico;  // "&Storico": what was sent for the chosen site and kind, and what changed
     QPushButton *buCancel;
     // Shown while a run is in progress: stops it as a signal would, the program lives on.
     QPushButton *buInterrompi;
