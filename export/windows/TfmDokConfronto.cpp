@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -77,6 +79,8 @@ TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const QList<QStrin
     buCsv->setObjectName(QStringLiteral("buCsv"));
     buPdf = new QPushButton(QStringLiteral("Salva &PDF"), this);
     buPdf->setObjectName(QStringLiteral("buPdf"));
+    buStampa = new QPushButton(QStringLiteral("S&tampa"), this);
+    buStampa->setObjectName(QStringLiteral("buStampa"));
     buChiudi = new QPushButton(QStringLiteral("&Chiudi"), this);
     buChiudi->setObjectName(QStringLiteral("buChiudi"));
 
@@ -95,12 +99,20 @@ TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const QList<QStrin
     pulsanti->addWidget(riepilogo, 1);
     pulsanti->addWidget(buCsv);
     pulsanti->addWidget(buPdf);
+    pulsanti->addWidget(buStampa);
     pulsanti->addWidget(buChiudi);
     layout->addLayout(pulsanti);
+
+    ScegliStampante = [this](QPrinter &Stampante) {
+        QPrintDialog dialogo(&Stampante, this);
+        dialogo.setWindowTitle(QStringLiteral("Stampa del confronto"));
+        return dialogo.exec() == QDialog::Accepted;
+    };
 
     connect(edFiltro, &QLineEdit::textChanged, m_filtro, &QSortFilterProxyModel::setFilterFixedString);
     connect(buCsv, &QPushButton::clicked, this, [this] { SalvaCsv(); });
     connect(buPdf, &QPushButton::clicked, this, [this] { SalvaPdf(); });
+    connect(buStampa, &QPushButton::clicked, this, [this] { Stampa(); });
     connect(buChiudi, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -140,7 +152,7 @@ QString TfmDokConfronto::SalvaCsv()
     return Salva(QStringLiteral("csv"), TDokConfronto::Csv(RigheVisibili()));
 }
 
-QString TfmDokConfronto::SalvaPdf()
+QString TfmDokConfronto::Html() const
 {
     QString html = QStringLiteral("<h3>") + m_titolo.toHtmlEscaped() + QStringLiteral("</h3><table border=\"1\" "
                                                                                           "cellspacing=\"0\" cellpadding=\"2\"><tr>");
@@ -154,7 +166,11 @@ QString TfmDokConfronto::SalvaPdf()
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
-    // Made in memory, then written by the one writer like every other file.
+    return html;
+}
+
+QByteArray TfmDokConfronto::Pdf() const
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -163,8 +179,39 @@ QString TfmDokConfronto::SalvaPdf()
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setTitle(m_titolo);
         QTextDocument doc;
-        doc.setHtml(html);
+        doc.setHtml(Html());
         doc.print(&pdf);
     }
-    return Salva(QStringLiteral("pdf"), buffer.data());
+    return buffer.data();
+}
+
+QString TfmDokConfronto::SalvaPdf()
+{
+    // Made in memory, then written by the one writer like every other file.
+    return Salva(QStringLiteral("pdf"), Pdf());
+}
+
+bool TfmDokConfronto::Stampa()
+{
+    QPrinter stampante(QPrinter::HighResolution);
+    stampante.setPageSize(QPageSize(QPageSize::A4));
+    stampante.setPageOrientation(QPageLayout::Landscape);
+    stampante.setDocName(m_titolo);
+    if (!ScegliStampante || !ScegliStampante(stampante))
+        return false;
+    if (stampante.outputFormat() == QPrinter::PdfFormat && !stampante.outputFileName().isEmpty()) {
+        // "Print to file" holds pupils' data too: the same PDF, written whole and
+        // the user's alone, rather than QPrinter's own file.
+        try {
+            TDokUtil::ScriviFile(stampante.outputFileName(), Pdf());
+        } catch (const std::exception &e) {
+            m_interazione.ShowError(QString::fromUtf8(e.what()));
+            return false;
+        }
+        return true;
+    }
+    QTextDocument doc;
+    doc.setHtml(Html());
+    doc.print(&stampante);
+    return true;
 }

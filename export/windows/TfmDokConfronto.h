@@ -4,7 +4,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
@@ -14,7 +17,7 @@ class TQxInteraction;
 // What changed between two sends: one row per record new or withdrawn and per
 // field changed (file, pupil, class, change, field, before, after), sorted by a
 // click on a heading, filtered by the text in edFiltro (any column), saved as
-// CSV or PDF in a folder the operator picks.
+// CSV or PDF in a folder the operator picks, or printed.
 class TfmDokConfronto : public QDialog
 {
     Q_OBJECT
@@ -31,6 +34,7 @@ public:
     QLineEdit *edFiltro;
     QPushButton *buCsv;
     QPushButton *buPdf;
+    QPushButton *buStampa;
     QPushButton *buChiudi;
 
     // The rows as shown: filtered and in the order of the table.
@@ -38,9 +42,17 @@ public:
     // Both return the file written; empty when the operator chose no folder.
     QString SalvaCsv();
     QString SalvaPdf();
+    // The same document as the PDF, on the printer the operator chooses; false
+    // when the operator gave up.
+    bool Stampa();
+    // Asks for the printer and its settings; Qt's print dialog unless replaced
+    // (tests print to a file without a dialog).
+    std::function<bool(QPrinter &)> ScegliStampante;
 
 private:
     QString Salva(const QString &Estensione, const QByteArray &Dati);
+    QString Html() const;
+    QByteArray Pdf() const;
 
     TQxInteraction &m_interazione;
     QStandardItemModel *m_modello;

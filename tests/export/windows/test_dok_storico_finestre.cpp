@@ -1,5 +1,5 @@
 // The history window and the comparison window, offscreen: two sends of a
-// site compared, the table filtered and sorted, saved as CSV and PDF.
+// site compared, the table filtered and sorted, saved as CSV and PDF, printed.
 #include "../ArchiviDiProva.h"
 #include "TDokStorico.h"
 #include "TQxParam.h"
@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,6 +107,65 @@ private slots:
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // Printed as shown (filtered, in the table's order), the same document as the
+    // PDF; long comparisons run over several pages. Printed to a file here, with
+    // no dialog; an operator who gives up the dialog prints nothing.
+    void comparisonPrinted()
+    {
+        QList<QStringList> righe;
+        for (int i = 0; i < 120; ++i)
+            righe << QStringList{"002TB_ALU_ALUNNI", QStringLiteral("ROSSI MARIO%1").arg(i, 3, 10, QLatin1Char('0')),
+                                 "1 A", "modificato", "Nome", "MARO", "MARIO"};
+        righe << QStringList{"003TB_ALU_SIT", "BIANCHI ANNA", "2 B", "nuovo", "", "", ""};
+        TQxScriptedInteraction io;
+        TfmDokConfronto f(io, righe, {}, QStringLiteral("Ultimo invio (A.zip) → questo invio"));
+        f.show();
+        const QString stampa = m_dir.filePath("stampa.pdf");
+
+        f.ScegliStampante = [](QPrinter &) { return false; };
+        QVERIFY(!f.Stampa());
+        QVERIFY(!QFile::exists(stampa));
+
+        bool chiesto = false;
+        f.ScegliStampante = [&](QPrinter &p) {
+            chiesto = true;
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(stampa);
+            return true;
+        };
+        f.buStampa->click();
+        QVERIFY(chiesto);
+        QFile p(stampa);
+        QVERIFY(p.open(QIODevice::ReadOnly));
+        QVERIFY(p.read(5) == "%PDF-");
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(stampa).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is missing: scripts/setup installs it");
+        auto testo = [](const QString &file, int pagina) {
+            QProcess pr;
+            pr.start("pdftotext", {"-layout", "-f", QString::number(pagina), "-l", QString::number(pagina), file, "-"});
+            pr.waitForFinished(30000);
+            return QString::fromUtf8(pr.readAllStandardOutput());
+        };
+        const QString prima = testo(stampa, 1);
+        QVERIFY2(prima.contains(QStringLiteral("Ultimo invio (A.zip) → questo invio")), qPrintable(prima));
+        QVERIFY(prima.contains("Variazione"));
+        QVERIFY(prima.contains("ROSSI MARIO000"));
+        QVERIFY(!prima.contains("BIANCHI ANNA"));
+        QVERIFY2(testo(stampa, 2).contains("ROSSI MARIO"), "the rows go on to a second page");
+
+        // Filtered: only the rows shown are printed.
+        f.edFiltro->setText("bianchi");
+        QVERIFY(f.Stampa());
+        const QString filtrato = testo(stampa, 1);
+        QVERIFY2(filtrato.contains("BIANCHI ANNA"), qPrintable(filtrato));
+        QVERIFY(!filtrato.contains("ROSSI MARIO"));
+        QVERIFY(testo(stampa, 2).isEmpty());
     }
 
     // The result of a check offers the comparison only when the driver gave one.
