@@ -33,7 +33,9 @@ inline constexpr const char *kDatiNonImportati = "datiNonImportati";
 // The summary after the record files are written (attendance page).
 //   details: AnnoScolastico, CodMecc (text), Frequenze (QVariantList of 6 rows,
 //            one per year of course 1..6, each a QVariantMap with Frequentanti,
-//            Ritirati, Trasferiti, Esportati (int))
+//            Ritirati, Trasferiti, Esportati (int)), Confronto (only when the
+//            site, kind and year were sent before and the driver offers it: the
+//            record files about to be packed against the last send, as for kVerifica)
 //   answer:  ignored.
 inline constexpr const char *kRiepilogoFrequenze = "riepilogoFrequenze";
 

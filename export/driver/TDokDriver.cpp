@@ -485,6 +485,12 @@ void TDokDriver::MostraRiepilogo(const QString &CodMecc)
 {
     const TDokFrequenze frequenze =
         TDokFrequenze::Conta(Contesto.Db, Contesto.AnnoScolastico, CodMecc, Anagrafe.cdsCurriculum);
-    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze),
-                             frequenze.Dettagli(Contesto.AnnoScolastico, CodMecc));
+    QVariantMap dettagli = frequenze.Dettagli(Contesto.AnnoScolastico, CodMecc);
+    // The summary is the last window before the archive is saved: it offers the
+    // comparison of the files about to be packed with the last send.
+    const QVariantMap confronto =
+        ConfrontoConUltimoInvio(CodMecc, [this] { return FileScritti(); }, QStringLiteral("questo invio"));
+    if (!confronto.isEmpty())
+        dettagli.insert(QStringLiteral("Confronto"), confronto);
+    Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), dettagli);
 }

@@ -111,6 +111,13 @@ public:
     // record file type (the comparison's names), for a check to be compared
     // with an archive sent before.
     QHash<QString, QByteArray> FileDellaCorsa();
+    // The record files this run wrote and is about to pack, read back, by type.
+    QHash<QString, QByteArray> FileScritti() const;
+    // When the window offers it and the history keeps a send of the site, kind
+    // and year: the comparison of the newest such send with Dopo (made only
+    // then), as TDokDomande describes "Confronto"; empty otherwise.
+    QVariantMap ConfrontoConUltimoInvio(const QString &CodMecc, const std::function<QHash<QString, QByteArray>()> &Dopo,
+                                        const QString &NomeDopo);
 
 private:
     QString EsportaRichiesta(const Richiesta &R);

@@ -8,7 +8,12 @@
 #include "TDokUtil.h"
 #include "TQxInteraction.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+
+#include <stdexcept>
 
 namespace {
 
@@ -86,6 +91,57 @@ QHash<QString, QByteArray> TDokDriver::FileDellaCorsa()
     for (qsizetype i = 0; i < file.size() && i < tipi.size(); ++i)
         dati.insert(tipi[i], TDokUtil::TestoDataSet(*file[i].Tabella));
     return dati;
+}
+
+QHash<QString, QByteArray> TDokDriver::FileScritti() const
+{
+    QHash<QString, QByteArray> dati;
+    for (const QString &tipo : TDokConfronto::FileDelTipo(Contesto.TipoExport))
+        for (const QString &percorso : Anagrafe.ElencoFile)
+            if (QFileInfo(percorso).fileName().endsWith(tipo + QStringLiteral(".TXT"), Qt::CaseInsensitive)) {
+                QFile f(percorso);
+                if (!f.open(QIODevice::ReadOnly))
+                    throw std::runtime_error(QStringLiteral("Impossibile leggere il file %1: %2")
+                                                 .arg(QDir::toNativeSeparators(percorso), f.errorString())
+                                                 .toStdString());
+                dati.insert(tipo, f.readAll());
+                break;
+            }
+    return dati;
+}
+
+QVariantMap TDokDriver::ConfrontoConUltimoInvio(const QString &CodMecc,
+                                                const std::function<QHash<QString, QByteArray>()> &Dopo,
+                                                const QString &NomeDopo)
+{
+    const int Tipo = Contesto.TipoExport;
+    TDokStorico::Voce ultimo; // the newest send whose copy is kept
+    if (OffriConfronto)
+        for (const TDokStorico::Voce &voce : TDokStorico::Elenco(CodMecc, Tipo, Contesto.AnnoScolastico))
+            if (!voce.Copia.isEmpty()) {
+                ultimo = voce;
+                break;
+            }
+    if (ultimo.Copia.isEmpty())
+        return QVariantMap();
+    try {
+        const TDokConfronto::Risultato r = TDokConfronto::Confronta(ultimo.Copia, Tipo, Dopo(), NomeDopo);
+        QVariantList righe;
+        for (const QStringList &riga : TDokConfronto::Righe(r))
+            righe.append(riga);
+        QStringList conteggi;
+        for (const TDokConfronto::Conteggio &c : r.Conteggi)
+            conteggi << QStringLiteral("%1: %2 nuovi, %3 tolti, %4 modificati")
+                            .arg(c.File)
+                            .arg(c.Nuovi)
+                            .arg(c.Tolti)
+                            .arg(c.Modificati);
+        return {{QStringLiteral("Titolo"), QStringLiteral("Ultimo invio (%1) → %2").arg(ultimo.Archivio, NomeDopo)},
+                {QStringLiteral("Righe"), righe},
+                {QStringLiteral("Conteggi"), conteggi}};
+    } catch (const std::exception &e) {
+        return {{QStringLiteral("Errore"), QString::fromUtf8(e.what())}};
+    }
 }
 
 QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodPrenotazione)
@@ -171,37 +227,10 @@ QString TDokDriver::ConcludiVerifica(const QString &CodMecc, const QString &CodP
     QVariantMap dettagli{{QStringLiteral("Righe"), v.ListaLog},
                          {QStringLiteral("Riepilogo"), v.RigheRiepilogo()},
                          {QStringLiteral("Avvisi"), v.RigheAvvisi()}};
-    TDokStorico::Voce ultimo; // the newest send whose copy is kept
-    if (OffriConfronto)
-        for (const TDokStorico::Voce &voce : TDokStorico::Elenco(CodMecc, Tipo, Contesto.AnnoScolastico))
-            if (!voce.Copia.isEmpty()) {
-                ultimo = voce;
-                break;
-            }
-    if (!ultimo.Copia.isEmpty()) {
-        QVariantMap confronto;
-        try {
-            const TDokConfronto::Risultato r =
-                TDokConfronto::Confronta(ultimo.Copia, Tipo, FileDellaCorsa(), QStringLiteral("questa verifica"));
-            QVariantList righe;
-            for (const QStringList &riga : TDokConfronto::Righe(r))
-                righe.append(riga);
-            QStringList conteggi;
-            for (const TDokConfronto::Conteggio &c : r.Conteggi)
-                conteggi << QStringLiteral("%1: %2 nuovi, %3 tolti, %4 modificati")
-                                .arg(c.File)
-                                .arg(c.Nuovi)
-                                .arg(c.Tolti)
-                                .arg(c.Modificati);
-            confronto = {{QStringLiteral("Titolo"),
-                          QStringLiteral("Ultimo invio (%1) → questa verifica").arg(ultimo.Archivio)},
-                         {QStringLiteral("Righe"), righe},
-                         {QStringLiteral("Conteggi"), conteggi}};
-        } catch (const std::exception &e) {
-            confronto = {{QStringLiteral("Errore"), QString::fromUtf8(e.what())}};
-        }
+    const QVariantMap confronto =
+        ConfrontoConUltimoInvio(CodMecc, [this] { return FileDellaCorsa(); }, QStringLiteral("questa verifica"));
+    if (!confronto.isEmpty())
         dettagli.insert(QStringLiteral("Confronto"), confronto);
-    }
     Contesto.Interazione.Ask(QString::fromLatin1(TDokDomande::kVerifica), dettagli);
     return QString();
 }

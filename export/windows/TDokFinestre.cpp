@@ -18,9 +18,12 @@ void TDokFinestre::Registra(TQxWidgetInteraction &Interazione)
                                return TfmDatiNonImportati::AskVerifica(Interazione, owner, details);
                            });
     Interazione.SetHandler(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze),
-                           [](QWidget *owner, const QVariantMap &details) {
+                           [&Interazione](QWidget *owner, const QVariantMap &details) {
                                TfmDokRiepilogo finestra(owner);
                                finestra.MostraFrequenze(TDokFrequenze::DaDettagli(details));
+                               if (details.contains(QStringLiteral("Confronto")))
+                                   finestra.OffriConfronto(Interazione,
+                                                           details.value(QStringLiteral("Confronto")).toMap());
                                finestra.exec();
                                return QVariant();
                            });

@@ -115,16 +115,7 @@ void TfmDatiNonImportati::OffriConfronto(const QVariantMap &Confronto)
 
 void TfmDatiNonImportati::Confronta()
 {
-    if (m_confronto.contains(QStringLiteral("Errore"))) {
-        m_interazione.ShowError(m_confronto.value(QStringLiteral("Errore")).toString());
-        return;
-    }
-    QList<QStringList> righe;
-    for (const QVariant &r : m_confronto.value(QStringLiteral("Righe")).toList())
-        righe << r.toStringList();
-    TfmDokConfronto finestra(m_interazione, righe, m_confronto.value(QStringLiteral("Conteggi")).toStringList(),
-                             m_confronto.value(QStringLiteral("Titolo")).toString(), this);
-    MostraConfronto(finestra);
+    TfmDokConfronto::MostraOfferto(m_interazione, m_confronto, this, MostraConfronto);
 }
 
 void TfmDatiNonImportati::MostraMessaggio(const QString &Messaggio)

@@ -31,6 +31,21 @@ QStringList TfmDokConfronto::TestoConteggi(const TDokConfronto::Risultato &Risul
     return conti;
 }
 
+void TfmDokConfronto::MostraOfferto(TQxInteraction &Interazione, const QVariantMap &Confronto, QWidget *parent,
+                                    const std::function<void(QDialog &)> &Mostra)
+{
+    if (Confronto.contains(QStringLiteral("Errore"))) {
+        Interazione.ShowError(Confronto.value(QStringLiteral("Errore")).toString());
+        return;
+    }
+    QList<QStringList> righe;
+    for (const QVariant &r : Confronto.value(QStringLiteral("Righe")).toList())
+        righe << r.toStringList();
+    TfmDokConfronto finestra(Interazione, righe, Confronto.value(QStringLiteral("Conteggi")).toStringList(),
+                             Confronto.value(QStringLiteral("Titolo")).toString(), parent);
+    Mostra(finestra);
+}
+
 TfmDokConfronto::TfmDokConfronto(TQxInteraction &Interazione, const TDokConfronto::Risultato &Risultato,
                                  const QString &Titolo, QWidget *parent)
     : TfmDokConfronto(Interazione, TDokConfronto::Righe(Risultato), TestoConteggi(Risultato), Titolo, parent)

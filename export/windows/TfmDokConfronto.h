@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <QVariantMap>
+
 #include <functional>
 
 class QLineEdit;
@@ -27,6 +29,11 @@ public:
                     QWidget *parent = nullptr);
     TfmDokConfronto(TQxInteraction &Interazione, const QList<QStringList> &Righe, const QStringList &Conteggi,
                     const QString &Titolo, QWidget *parent = nullptr);
+    // The comparison a result window offers ("Confronta con l'ultimo invio"):
+    // Confronto holds Titolo, Righe and Conteggi, or Errore, told instead, when
+    // the last send could not be compared. Mostra shows the window.
+    static void MostraOfferto(TQxInteraction &Interazione, const QVariantMap &Confronto, QWidget *parent,
+                              const std::function<void(QDialog &)> &Mostra);
     // One line per record file for the window's foot.
     static QStringList TestoConteggi(const TDokConfronto::Risultato &Risultato);
 

@@ -1,6 +1,7 @@
 #include "TfmDokRiepilogo.h"
 
 #include "TDokFrequenze.h"
+#include "TfmDokConfronto.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,9 +38,14 @@ TfmDokRiepilogo::TfmDokRiepilogo(QWidget *parent) : QDialog(parent)
     buOk->setObjectName(QStringLiteral("buOk"));
     buOk->setDefault(true);
     connect(buOk, &QPushButton::clicked, this, &QDialog::accept);
+    buConfronta = new QPushButton(QStringLiteral("Confronta con l'&ultimo invio"), this);
+    buConfronta->setObjectName(QStringLiteral("buConfronta"));
+    buConfronta->setAutoDefault(false);
+    buConfronta->setVisible(false);
 
     auto *bottoni = new QHBoxLayout;
     bottoni->addStretch(1);
+    bottoni->addWidget(buConfronta);
     bottoni->addWidget(buOk);
     bottoni->addStretch(1);
     auto *layout = new QVBoxLayout(this);
@@ -203,4 +209,12 @@ void TfmDokRiepilogo::AdattaEsiti()
     const int resto = qMax(0, layout()->sizeHint().height() - sgDettEsiti->sizeHint().height());
     sgDettEsiti->setMinimumHeight(qMax(0, qMin(altezza, spazio - resto)));
     adjustSize();
+}
+
+void TfmDokRiepilogo::OffriConfronto(TQxInteraction &Interazione, const QVariantMap &Confronto)
+{
+    buConfronta->disconnect(this);
+    connect(buConfronta, &QPushButton::clicked, this,
+            [this, &Interazione, Confronto] { TfmDokConfronto::MostraOfferto(Interazione, Confronto, this, MostraConfronto); });
+    buConfronta->setVisible(true);
 }

@@ -7,12 +7,14 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
 class TDokFrequenze;
+class TQxInteraction;
 
 // The summary after an export: the attendance page of the start-of-year export
 // or the outcome page of the year-end exports; the caller chooses the page, the
@@ -35,6 +37,13 @@ public:
     // TDokDomande::kRiepilogoEsiti (Totali, Esiti).
     void MostraEsiti(const QVariantMap &Dettagli);
 
+    // Before the archive is saved, when the site, kind and year were sent
+    // before: buConfronta shows the comparison of the files about to be packed
+    // with the last send (Confronto as TfmDokConfronto::MostraOfferto takes it).
+    void OffriConfronto(TQxInteraction &Interazione, const QVariantMap &Confronto);
+    // Shows the comparison window; tests replace it to look at the window.
+    std::function<void(QDialog &)> MostraConfronto = [](QDialog &d) { d.exec(); };
+
     // The colours of an exported count.
     static QColor ColoreCoerente() { return QColor(0, 128, 0); }
     static QColor ColoreIncoerente() { return QColor(255, 0, 0); }
@@ -52,6 +61,7 @@ public:
     QTableWidget *sgDettEsiti;
 
     QPushButton *buOk;
+    QPushButton *buConfronta; // "Confronta con l'&ultimo invio", only when offered
 
 private:
     // The outcome page fits its rows; its captions stay in sight.

@@ -250,6 +250,35 @@ private slots:
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
         const QStringList archivi = QDir(uscita.path()).entryList({QStringLiteral("NUOVOAVVIOSCUOLA_XXIC00000X_*.zip")});
         QCOMPARE(archivi.size(), 1);
+
+        // Sent again: the summary, the last window before the archive is saved,
+        // offers the files about to be packed against the send above; the data
+        // did not change, so neither did a record.
+        QTemporaryDir ancora;
+        QVariantMap confronto;
+        bool giaSalvato = true;
+        io.Answer(QString::fromLatin1(TDokDomande::kTipoScuola), tipoMedia());
+        io.Answer(QString::fromLatin1(TDokDomande::kDatiNonImportati), true);
+        io.AnswerWith(QString::fromLatin1(TDokDomande::kRiepilogoFrequenze), [&](const QVariantMap &d) {
+            confronto = d.value(QStringLiteral("Confronto")).toMap();
+            giaSalvato = !QDir(ancora.path()).isEmpty();
+            return QVariant();
+        });
+        io.Answer(QStringLiteral("folder"), ancora.path());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+
+        QCOMPARE(io.PendingAnswers(), 0);
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
+        QVERIFY(!giaSalvato);
+        QVERIFY2(confronto.value(QStringLiteral("Titolo")).toString().startsWith(QStringLiteral("Ultimo invio (NUOVOAVVIOSCUOLA_XXIC00000X_")),
+                 qPrintable(confronto.value(QStringLiteral("Errore")).toString()));
+        QVERIFY(confronto.value(QStringLiteral("Titolo")).toString().endsWith(QStringLiteral("→ questo invio")));
+        QCOMPARE(confronto.value(QStringLiteral("Conteggi")).toStringList(),
+                 (QStringList{"001TB_USR_USER: 0 nuovi, 0 tolti, 0 modificati",
+                              "002TB_ALU_ALUNNI: 0 nuovi, 0 tolti, 0 modificati",
+                              "003TB_ALU_SIT: 0 nuovi, 0 tolti, 0 modificati"}));
+        QVERIFY(confronto.value(QStringLiteral("Righe")).toList().isEmpty());
+        QCOMPARE(QDir(ancora.path()).entryList({QStringLiteral("NUOVOAVVIOSCUOLA_XXIC00000X_*.zip")}).size(), 1);
     }
 
     // A forced booking request cancelled at the real SIDI login: the site's

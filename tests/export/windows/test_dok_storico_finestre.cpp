@@ -6,10 +6,12 @@
 #include "TQxScriptedInteraction.h"
 #include "TfmDatiNonImportati.h"
 #include "TfmDokConfronto.h"
+#include "TfmDokRiepilogo.h"
 #include "TfmDokStorico.h"
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -191,6 +193,38 @@ private slots:
         v.OffriConfronto({{"Errore", "L'archivio X è danneggiato e non può essere confrontato: Y"}});
         righe.clear();
         v.buConfronta->click();
+        QVERIFY(righe.isEmpty());
+        QCOMPARE(io.Messages(), QStringList{"L'archivio X è danneggiato e non può essere confrontato: Y"});
+    }
+
+    // The summary of an export, shown before the archive is saved, offers the
+    // comparison only when the driver gave one.
+    void summaryOffersTheComparison()
+    {
+        TQxScriptedInteraction io;
+        TfmDokRiepilogo r;
+        r.show();
+        QVERIFY(!r.buConfronta->isVisible());
+        r.OffriConfronto(io, {{"Titolo", "Ultimo invio (A.zip) → questo invio"},
+                              {"Righe", QVariantList{QStringList{"003TB_ALU_SIT", "ROSSI MARIO", "1 B", "modificato",
+                                                                 "Sezione", "A", "B"}}},
+                              {"Conteggi", QStringList{"003TB_ALU_SIT: 0 nuovi, 0 tolti, 1 modificati"}}});
+        QVERIFY(r.buConfronta->isVisible());
+        QCOMPARE(r.buConfronta->text(), QStringLiteral("Confronta con l'&ultimo invio"));
+        QList<QStringList> righe;
+        QString titolo;
+        r.MostraConfronto = [&](QDialog &d) {
+            righe = static_cast<TfmDokConfronto &>(d).RigheVisibili();
+            titolo = d.findChildren<QLabel *>().value(0)->text();
+        };
+        r.buConfronta->click();
+        QCOMPARE(righe, (QList<QStringList>{{"003TB_ALU_SIT", "ROSSI MARIO", "1 B", "modificato", "Sezione", "A", "B"}}));
+        QCOMPARE(titolo, QStringLiteral("Ultimo invio (A.zip) → questo invio"));
+        QVERIFY(r.isVisible()); // the summary stays: the run goes on to save when it is closed
+
+        r.OffriConfronto(io, {{"Errore", "L'archivio X è danneggiato e non può essere confrontato: Y"}});
+        righe.clear();
+        r.buConfronta->click();
         QVERIFY(righe.isEmpty());
         QCOMPARE(io.Messages(), QStringList{"L'archivio X è danneggiato e non può essere confrontato: Y"});
     }
