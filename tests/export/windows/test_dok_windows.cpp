@@ -1,5 +1,6 @@
 #include "TDokDomande.h"
 #include "TDokFinestre.h"
+#include "TfmDokConfronto.h"
 #include "TDokFrequenze.h"
 #include "TQxScriptedInteraction.h"
 #include "TQxWidgetInteraction.h"
@@ -280,10 +281,31 @@ private slots:
         quandoAperta<TfmDokRiepilogo>([&esportati2](TfmDokRiepilogo *w) {
             esportati2 = w->laExp2->text();
             QCOMPARE(w->pcRiepilogo->currentWidget(), w->tsRiepFreq);
+            QVERIFY(!w->buConfronta->isVisible()); // nothing sent before
             w->buOk->click();
         });
         interazione.Ask(TDokDomande::kRiepilogoFrequenze, frequenze().Dettagli("2016/2017", "XXIC00000X"));
         QCOMPARE(esportati2, QString("19"));
+
+        // Sent before: the summary offers the comparison, in its own window.
+        QVariantMap conConfronto = frequenze().Dettagli("2016/2017", "XXIC00000X");
+        conConfronto.insert("Confronto", QVariantMap{{"Titolo", "Ultimo invio (A.zip) → questo invio"},
+                                                     {"Righe", QVariantList{QStringList{"003TB_ALU_SIT", "ROSSI MARIO",
+                                                                                        "1 B", "modificato", "Sezione",
+                                                                                        "A", "B"}}},
+                                                     {"Conteggi", QStringList{"003TB_ALU_SIT: 0 nuovi, 0 tolti, 1 modificati"}}});
+        QList<QStringList> righe;
+        quandoAperta<TfmDokRiepilogo>([&righe](TfmDokRiepilogo *w) {
+            QVERIFY(w->buConfronta->isVisible());
+            quandoAperta<TfmDokConfronto>([&righe](TfmDokConfronto *c) {
+                righe = c->RigheVisibili();
+                c->buChiudi->click();
+            });
+            w->buConfronta->click();
+            w->buOk->click();
+        });
+        interazione.Ask(TDokDomande::kRiepilogoFrequenze, conConfronto);
+        QCOMPARE(righe, (QList<QStringList>{{"003TB_ALU_SIT", "ROSSI MARIO", "1 B", "modificato", "Sezione", "A", "B"}}));
     }
 };
 
