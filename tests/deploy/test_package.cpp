@@ -337,11 +337,15 @@ private slots:
 
         zupEDokestrai(QStringLiteral("/usr/bin"), nuovoUtente(QStringLiteral("installato")));
 
-        const QString registro = QStringLiteral("/etc/xdg/SidiLink/classes.ini");
+        // The configuration files (the system registry, the gateway's settings)
+        // stay after a removal, as conffiles do, and go with the purge.
+        const QStringList configurazione{QStringLiteral("/etc/xdg/SidiLink/classes.ini"),
+                                         QStringLiteral("/etc/xdg/SidiLink/YbAppDokSrv.ini")};
         QCOMPARE(comando(QStringLiteral("apt-get"), {"remove", "-y", "-q", "sidilink"}, 400000, apt).codice, 0);
         for (const QString &f : files)
-            QVERIFY2(f == registro || !QFileInfo::exists(f), qPrintable(f));
-        QVERIFY(QFileInfo::exists(registro));
+            QVERIFY2(configurazione.contains(f) || !QFileInfo::exists(f), qPrintable(f));
+        for (const QString &f : configurazione)
+            QVERIFY2(QFileInfo::exists(f), qPrintable(f));
         QCOMPARE(comando(QStringLiteral("apt-get"), {"purge", "-y", "-q", "sidilink"}, 400000, apt).codice, 0);
         for (const QString &f : files)
             QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
