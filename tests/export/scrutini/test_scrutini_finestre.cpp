@@ -342,9 +342,11 @@ private slots:
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
         QVERIFY(QFile::exists(QDir(uscita.path()).filePath(QStringLiteral("XXPS00000X201617VANORV20170604.TXT"))));
 
-        // Other kinds leave the box alone.
+        // Other kinds leave the box alone; the new kind drops the site.
         w.SelezionaTipo(3);
         QVERIFY(!w.cbSes->isVisible());
+        QVERIFY(!w.buOk->isEnabled());
+        clic(QStringLiteral("XXPS00000X"));
         QVERIFY(w.buOk->isEnabled());
     }
 };
