@@ -327,10 +327,9 @@ private slots:
         QTest::mouseClick(w.buOk, Qt::LeftButton);
 
         QVERIFY(finestra);
-        QVERIFY2(io.Messages().join(QLatin1Char('\n')).contains(
-                     QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
-                                    "CODICE MECCANOGRAFICO XXIC00000X.")),
-                 qPrintable(io.Messages().join(QLatin1Char('\n'))));
+        // The operator's cancel: said as one, and the status is not left at the request.
+        QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
         QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
         QVERIFY(QDir(uscita.path()).isEmpty());
     }
