@@ -296,6 +296,7 @@ void TfmDokMain::CaricaSedi(const QString &AnnoInizio)
 void TfmDokMain::rgSceltaExpClick()
 {
     lbListSedi->clearSelection();
+    laExp->clear(); // the last run's status says nothing of the new kind
     const bool scrutini = TipoScelto() == 2;
     Label4->setVisible(scrutini);
     cbSes->setVisible(scrutini);
@@ -346,6 +347,7 @@ void TfmDokMain::lbListSediClick()
 
 void TfmDokMain::cbAnsChange()
 {
+    laExp->clear(); // the last run's status says nothing of the new year
     try {
         CaricaSedi(cbAns->currentText().left(4));
     } catch (const std::exception &e) {
@@ -509,6 +511,7 @@ void TfmDokMain::Avvia(bool SoloVerifica)
     r.SoloVerifica = SoloVerifica;
     if (m_inCorso)
         return;
+    Label1->setText(SoloVerifica ? QStringLiteral("Verifica: ") : QStringLiteral("Esportazione: "));
     ImpostaInCorso(true);
     try {
         m_driver->Esporta(r);

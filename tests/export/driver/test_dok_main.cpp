@@ -418,6 +418,7 @@ private slots:
 
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(w.laExp->text(), QStringLiteral("VERIFICA CONCLUSA"));
+        QCOMPARE(w.Label1->text(), QStringLiteral("Verifica: ")); // a check run is no export
         QStringList domande;
         QVariantMap verifica;
         for (const TQxScriptedInteraction::Asked &a : io.AskedQuestions()) {
@@ -516,12 +517,18 @@ private slots:
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(w.Label1->text(), QStringLiteral("Esportazione: "));
         QVERIFY(QDir(uscita.path()).isEmpty());
         QVERIFY(QDir(TQxParam::TempDir() + QStringLiteral("Flussi")).entryList(QDir::Files).isEmpty());
         QVERIFY(!w.InCorso());
         QCOMPARE(w.isVisible(), !chiudi);
         QVERIFY(!w.buInterrompi->isVisible());
         QVERIFY(w.buOk->isEnabled() && w.lbListSedi->isEnabled());
+        if (chiudi)
+            return;
+        // The status of the run goes with it: another kind starts clean.
+        w.SelezionaTipo(1);
+        QCOMPARE(w.laExp->text(), QString());
     }
 };
 
