@@ -8,6 +8,8 @@
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
 #include "TfmDokLogin.h"
+#include "SidiConfig.h"
+#include "SidiSimulator.h"
 #include "TfmDokMain.h"
 
 #include <QApplication>
@@ -332,6 +334,44 @@ private slots:
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
         QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
         QVERIFY(QDir(uscita.path()).isEmpty());
+    }
+
+    // "&Interrompi" while SIDI is slow to give the booking code: the operator's
+    // cancel, not an error of the call; the stored code stays.
+    void stopDuringTheSidiCall()
+    {
+        QTemporaryDir certificati;
+        sidisim::SimFixture fixture;
+        fixture.users.insert(QStringLiteral("segreteria"), QStringLiteral("Pw.2016"));
+        fixture.bookingCodes.insert(QStringLiteral("XXIC00000X"), QStringLiteral("K7Q2M"));
+        sidisim::SidiSimulator sim(fixture);
+        sidisim::SidiSimulator::Options opzioni;
+        opzioni.https = true;
+        opzioni.certDir = certificati.path();
+        sim.start(opzioni);
+        sidi::SidiConfig::setCurrent(sim.config());
+        sidisim::SimInjection lento;
+        lento.kind = sidisim::SimInjection::Kind::Slow;
+        lento.delayMs = 20000;
+        sim.inject(lento);
+
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        QVERIFY(mostra(w));
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
+        w.chkForzcodPren->setChecked(true);
+        io.AnswerWith(QString::fromLatin1(DokSidiLogin::kQuestion), [&](const QVariantMap &) -> QVariant {
+            QTimer::singleShot(500, w.buInterrompi, [&w] { QTest::mouseClick(w.buInterrompi, Qt::LeftButton); });
+            return QVariantMap{{QStringLiteral("Utente"), QStringLiteral("segreteria")},
+                               {QStringLiteral("Password"), QStringLiteral("Pw.2016")}};
+        });
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+
+        QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
+        QVERIFY(!w.InCorso());
     }
 
     // The bar: busy while the run waits (SIDI, the checks, the operator), then
