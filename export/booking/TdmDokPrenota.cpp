@@ -40,7 +40,7 @@ void TdmDokPrenota::RichiediCodicePrenotazione(const QString &CodMecc, const QSt
         QString errore;
         bool risposta = false;
         for (int tentativo = 1;; ++tentativo) {
-            if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore)) {
+            if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore, tentativo)) {
                 LoginAnnullato = true;
                 break;
             }
