@@ -51,7 +51,7 @@ QString DumpResponse(const QString &method, const QByteArray &response)
 }
 
 bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const QString &developerFolder,
-                 const QString &errore)
+                 const QString &errore, int tentativo)
 {
     // SIDI's answers are dumped into a folder that must be the user's own:
     // one that is not stops the run here, before SIDI is called.
@@ -59,8 +59,12 @@ bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client, const Q
         throw std::runtime_error(cartella.toStdString());
     const QString url = AddressShown(client.URL(), developerFolder);
     QVariantMap details{{QStringLiteral("URL"), url}};
-    if (!errore.isEmpty())
+    if (!errore.isEmpty()) {
         details.insert(QStringLiteral("Errore"), errore);
+        // A new try: the user name stays, only the password is typed again.
+        details.insert(QStringLiteral("Utente"), client.Utente());
+        details.insert(QStringLiteral("Tentativo"), QStringLiteral("Tentativo %1 di %2").arg(tentativo).arg(kTentativi));
+    }
     const QVariant answer = interaction.Ask(QString::fromLatin1(kQuestion), details);
     if (!answer.isValid())
         return false;

@@ -31,12 +31,13 @@ QString AddressShown(const QString &clientUrl, const QString &developerFolder);
 // Shows the login for the client. On OK: the client gets user, password and the
 // address shown, its after-call hook dumps every response, and the process-wide
 // extra header carries the credentials. Returns false when cancelled, leaving the
-// client as it was. Errore, on a new try, tells the operator why the last one failed.
+// client as it was. Errore, on a new try, tells the operator why the last one failed;
+// that try's user name is offered again, with which try of kTentativi it is.
 // Throws std::runtime_error, before asking anything, when the dump folder is not
 // the user's own or others can write in it.
 bool EseguiLogin(TQxInteraction &interaction, sidi::TDokRioBase &client,
                  const QString &developerFolder = QString::fromLatin1(kDeveloperFolderDok),
-                 const QString &errore = QString());
+                 const QString &errore = QString(), int tentativo = 1);
 // How many times the operator may try the login before the run ends with SIDI's refusal.
 inline constexpr int kTentativi = 3;
 

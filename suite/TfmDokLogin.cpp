@@ -77,8 +77,15 @@ QVariant TfmDokLogin::Ask(QWidget *owner, const QVariantMap &details)
     const QString url = details.value(QStringLiteral("URL")).toString();
     if (!url.isEmpty())
         dialog.SetURL(url);
-    dialog.SetErrore(details.value(QStringLiteral("Errore")).toString());
-    dialog.edUtente->setFocus();
+    const QString tentativo = details.value(QStringLiteral("Tentativo")).toString();
+    const QString errore = details.value(QStringLiteral("Errore")).toString();
+    dialog.SetErrore(tentativo.isEmpty() || errore.isEmpty() ? errore : tentativo + QLatin1Char('\n') + errore);
+    // After a refused try the user name stays: only the password is typed again.
+    dialog.edUtente->setText(details.value(QStringLiteral("Utente")).toString());
+    if (dialog.edUtente->text().isEmpty())
+        dialog.edUtente->setFocus();
+    else
+        dialog.edPassword->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return QVariant();
     return QVariantMap{{QStringLiteral("Utente"), dialog.edUtente->text()},

@@ -30,6 +30,7 @@ void TdmDokPrenota::RichiediCodicePrenotazione(const QString &CodMecc, const QSt
                                                const QString &AnnoScolastico, QString &Codice)
 {
     Codice.clear();
+    LoginAnnullato = false;
     const QString memorizzato = CodiceMemorizzato(CodMecc, AnnoScolastico);
     if (!Forza)
         Codice = memorizzato;
@@ -39,8 +40,10 @@ void TdmDokPrenota::RichiediCodicePrenotazione(const QString &CodMecc, const QSt
         QString errore;
         bool risposta = false;
         for (int tentativo = 1;; ++tentativo) {
-            if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore))
+            if (!DokSidiLogin::EseguiLogin(m_interaction, client, DeveloperFolder, errore, tentativo)) {
+                LoginAnnullato = true;
                 break;
+            }
             try {
                 Codice = client.ChiediCodicePrenotazione(CodMecc, CodMigAre);
                 risposta = true;

@@ -22,6 +22,8 @@ public:
 
     // Where the SIDI login's developer switch looks (see DokSidiLogin).
     QString DeveloperFolder;
+    // The last request ended at the operator's "Annulla" on the SIDI login.
+    bool LoginAnnullato = false;
 
     // The code stored for the site and year, whatever its length; empty for none.
     QString CodiceMemorizzato(const QString &CodMecc, const QString &AnnoScolastico);

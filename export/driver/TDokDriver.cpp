@@ -386,11 +386,22 @@ bool TDokDriver::CodicePrenotazione(const QString &CodMecc, bool Forza, QString 
     {
         CursoreOccupato cursore(Occupato);
         Contesto.ImpostaStato(QStringLiteral("RICHIESTA CODICE PRENOTAZIONE"));
-        Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), Forza, Contesto.AnnoScolastico, Codice);
+        try {
+            Prenota.RichiediCodicePrenotazione(CodMecc, QStringLiteral("3"), Forza, Contesto.AnnoScolastico, Codice);
+        } catch (const std::exception &) {
+            // "&Interrompi" while SIDI was answering ends the call with a transport
+            // error: it is the operator's stop, and ends the run as one.
+            TQxArresto::Controlla();
+            throw;
+        }
     }
     if (!Codice.isEmpty()) {
         m_codPrenotazione = Codice;
         return true;
+    }
+    if (Prenota.LoginAnnullato) {
+        Annulla(); // "Annulla" on the SIDI login: a cancel, not a failure of SIDI
+        return false;
     }
     Contesto.Interazione.ShowError(
         QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"

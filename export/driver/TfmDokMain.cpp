@@ -161,11 +161,21 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
     connect(rgSceltaExpItems, &QButtonGroup::idClicked, this, [this] { rgSceltaExpClick(); });
     connect(cbAns, &QComboBox::activated, this, [this] { cbAnsChange(); });
     connect(lbListSedi, &QListWidget::itemClicked, this, &TfmDokMain::lbListSediClick);
+    connect(lbListSedi, &QListWidget::itemSelectionChanged, this, [this] {
+        // Another site: the sessions shown are those of the previous one.
+        const QListWidgetItem *voce = lbListSedi->currentItem();
+        if (TipoScelto() == 2 && !(voce && voce->isSelected() && voce == m_sedeSessioni)) {
+            cbSes->clear();
+            m_sedeSessioni = nullptr;
+        }
+        AggiornaPulsanti();
+    });
     for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(lbListSedi),
                        static_cast<QWidget *>(cbSes)})
         w->installEventFilter(this);
 
     FormCreate();
+    AggiornaPulsanti();
 }
 
 TfmDokMain::~TfmDokMain() = default;
@@ -273,6 +283,8 @@ void TfmDokMain::SelezionaTipo(int Tipo)
 void TfmDokMain::CaricaSedi(const QString &AnnoInizio)
 {
     lbListSedi->clear();
+    m_sedeSessioni = nullptr;
+    AggiornaPulsanti();
     if (!m_driver)
         return;
     for (const TDokVoceSede &s : m_driver->CaricaSedi(AnnoInizio, TipoScelto())) {
@@ -284,8 +296,7 @@ void TfmDokMain::CaricaSedi(const QString &AnnoInizio)
 void TfmDokMain::rgSceltaExpClick()
 {
     lbListSedi->clearSelection();
-    buOk->setEnabled(true);
-    buVerifica->setEnabled(true);
+    laExp->clear(); // the last run's status says nothing of the new kind
     const bool scrutini = TipoScelto() == 2;
     Label4->setVisible(scrutini);
     cbSes->setVisible(scrutini);
@@ -294,6 +305,19 @@ void TfmDokMain::rgSceltaExpClick()
     } catch (const std::exception &e) {
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
+    AggiornaPulsanti();
+}
+
+void TfmDokMain::AggiornaPulsanti()
+{
+    // A run needs a kind and a site, and for the scrutini a session of that site;
+    // the history a kind and a site.
+    const QListWidgetItem *voce = lbListSedi->currentItem();
+    const bool scelti = TipoScelto() >= 0 && voce && voce->isSelected();
+    const bool avviabile = scelti && (TipoScelto() != 2 || (voce == m_sedeSessioni && cbSes->count() > 0));
+    buOk->setEnabled(!m_inCorso && avviabile);
+    buVerifica->setEnabled(!m_inCorso && avviabile);
+    buStorico->setEnabled(!m_inCorso && scelti);
 }
 
 void TfmDokMain::lbListSediClick()
@@ -304,6 +328,7 @@ void TfmDokMain::lbListSediClick()
     if (!voce)
         return;
     cbSes->clear();
+    m_sedeSessioni = voce;
     try {
         for (const TDokSessione &s :
              m_driver->CaricaSessioni(cbAns->currentText(), voce->data(Qt::UserRole).toInt()))
@@ -311,8 +336,7 @@ void TfmDokMain::lbListSediClick()
     } catch (const std::exception &e) {
         m_io.ShowError(QString::fromUtf8(e.what()));
     }
-    buOk->setEnabled(cbSes->count() > 0);
-    buVerifica->setEnabled(buOk->isEnabled());
+    AggiornaPulsanti();
     if (cbSes->count() == 0) {
         cbSes->setCurrentIndex(-1);
         m_io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
@@ -323,6 +347,7 @@ void TfmDokMain::lbListSediClick()
 
 void TfmDokMain::cbAnsChange()
 {
+    laExp->clear(); // the last run's status says nothing of the new year
     try {
         CaricaSedi(cbAns->currentText().left(4));
     } catch (const std::exception &e) {
@@ -412,9 +437,9 @@ void TfmDokMain::ImpostaInCorso(bool InCorso)
     for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(rgSceltaExp),
                        static_cast<QWidget *>(lbListSedi), static_cast<QWidget *>(cbSes),
                        static_cast<QWidget *>(chkForzcodPren), static_cast<QWidget *>(chkParamInd),
-                       static_cast<QWidget *>(buNote), static_cast<QWidget *>(buOk), static_cast<QWidget *>(buVerifica),
-                       static_cast<QWidget *>(buStorico)})
+                       static_cast<QWidget *>(buNote)})
         w->setEnabled(!InCorso);
+    AggiornaPulsanti();
     buInterrompi->setEnabled(InCorso);
     buInterrompi->setVisible(InCorso);
     pbAvanzamento->setVisible(InCorso);
@@ -486,6 +511,7 @@ void TfmDokMain::Avvia(bool SoloVerifica)
     r.SoloVerifica = SoloVerifica;
     if (m_inCorso)
         return;
+    Label1->setText(SoloVerifica ? QStringLiteral("Verifica: ") : QStringLiteral("Esportazione: "));
     ImpostaInCorso(true);
     try {
         m_driver->Esporta(r);

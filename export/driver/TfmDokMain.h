@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class TQxInteraction;
@@ -96,11 +97,14 @@ private:
     // the validation log.
     void Avvia(bool SoloVerifica);
     void ImpostaInCorso(bool InCorso);
+    // "&Esporta", "&Verifica" and "&Storico" on only once what they need is chosen.
+    void AggiornaPulsanti();
 
     TQxSQLConnection &m_conn;
     TQxInteraction &m_io;
     std::unique_ptr<TDokDriver> m_driver;
     bool m_shown = false;
     bool m_inCorso = false;
+    const QListWidgetItem *m_sedeSessioni = nullptr; // the site whose sessions cbSes holds
     bool m_chiudiAllaFine = false; // closed during a run: the window goes once the run has stopped
 };

@@ -390,6 +390,7 @@ void TDokFlussiScrutini::EseguiScrutiniAnalitici(TDokContesto &Ctx, TdmDokDataSe
     NormalizzaMaterie(Ctx);
     Ctx.ImpostaStato(QStringLiteral("SCRUTINI ANALITICI"));
     TDokMappaReligione religione(Ctx.Interazione);
+    religione.Verifica = Ctx.SoloVerifica;
 
     const bool differita = SessioneDifferita(Db, IdSessione);
     const QString sql = SqlScrutini(TipoScuola, differita);

@@ -45,7 +45,8 @@ QString TDokMappaReligione::MappaVotoReligione(const QString &Breve, const QStri
         const QVariant risposta =
             m_interazione.Ask(QString::fromLatin1(TDokDomande::kVotoReligione),
                               {{QStringLiteral("Chiave"), chiave},
-                               {QStringLiteral("GiaAnnullato"), m_annullate.contains(chiave)}});
+                               {QStringLiteral("GiaAnnullato"), m_annullate.contains(chiave)},
+                               {QStringLiteral("Verifica"), Verifica}});
         if (risposta.typeId() == QMetaType::QVariantMap) {
             const QString azione = risposta.toMap().value(QStringLiteral("Azione")).toString();
             if (azione == QLatin1String(TDokDomande::kVotoReligioneInterrompi)) {

@@ -16,6 +16,9 @@ class TDokMappaReligione
 public:
     explicit TDokMappaReligione(TQxInteraction &Interazione) : m_interazione(Interazione) {}
 
+    // A check run: the question says so, for its stop button.
+    bool Verifica = false;
+
     // The SIDI grade to export for the school grade, or "" when the row must be
     // left out: the operator cancelled ("Mappaggio interrotto" is shown, and the
     // grade is asked again next time), chose not to be asked again for the grade

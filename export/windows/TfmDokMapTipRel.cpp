@@ -64,8 +64,15 @@ TfmDokMapTipRel::TfmDokMapTipRel(QWidget *parent)
     layout->addLayout(bottoni);
     resize(460, 180);
 
-    // OK answers the combo's text, possibly empty.
-    connect(Button1, &QPushButton::clicked, this, [this] { Rispondi(cbRel->currentText(), QDialog::Accepted); });
+    // OK answers the combo's text: off while there is none, so that Return
+    // cannot answer an empty grade by mistake.
+    Button1->setEnabled(false);
+    connect(cbRel, &QComboBox::editTextChanged, this,
+            [this](const QString &testo) { Button1->setEnabled(!testo.trimmed().isEmpty()); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (!cbRel->currentText().trimmed().isEmpty())
+            Rispondi(cbRel->currentText(), QDialog::Accepted);
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(buNonChiedere, &QPushButton::clicked, this, [this] {
         Rispondi(QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneNonChiedere)}},
@@ -91,6 +98,23 @@ void TfmDokMapTipRel::SetGiaAnnullato(bool GiaAnnullato)
 void TfmDokMapTipRel::SetChiave(const QString &Chiave)
 {
     Label2->setText(Chiave);
+    // The school's own text of the grade ("B - BUONO") often is one of SIDI's:
+    // proposed, the operator only confirms it.
+    const qsizetype trattino = Chiave.indexOf(QLatin1String(" - "));
+    const QString lungo = trattino >= 0 ? Chiave.mid(trattino + 3).trimmed() : QString();
+    const QString breve = trattino >= 0 ? Chiave.left(trattino).trimmed() : Chiave.trimmed();
+    int proposto = -1;
+    for (const QString &testo : {lungo, breve})
+        if (proposto < 0 && !testo.isEmpty())
+            proposto = cbRel->findText(testo, Qt::MatchFixedString);
+    cbRel->setCurrentIndex(proposto);
+    if (proposto < 0)
+        cbRel->setEditText(QString());
+}
+
+void TfmDokMapTipRel::SetVerifica(bool Verifica)
+{
+    buInterrompi->setText(Verifica ? QStringLiteral("&Interrompi verifica") : QStringLiteral("&Interrompi esportazione"));
 }
 
 QVariant TfmDokMapTipRel::Ask(QWidget *owner, const QVariantMap &details)
@@ -98,6 +122,7 @@ QVariant TfmDokMapTipRel::Ask(QWidget *owner, const QVariantMap &details)
     TfmDokMapTipRel finestra(owner);
     finestra.SetChiave(details.value(QStringLiteral("Chiave")).toString());
     finestra.SetGiaAnnullato(details.value(QStringLiteral("GiaAnnullato")).toBool());
+    finestra.SetVerifica(details.value(QStringLiteral("Verifica")).toBool());
     finestra.exec();
     return finestra.Risposta();
 }

@@ -16,8 +16,11 @@ class TfmDokMapTipRel : public QDialog
 public:
     explicit TfmDokMapTipRel(QWidget *parent = nullptr);
 
-    // The key of the school grade shown in Label2.
+    // The key of the school grade shown in Label2; the SIDI grade of the same
+    // text, when there is one, is proposed.
     void SetChiave(const QString &Chiave);
+    // A check run: the stop button names the check, not an export.
+    void SetVerifica(bool Verifica);
 
     // After a first cancel of the grade: offers not to ask again for it.
     void SetGiaAnnullato(bool GiaAnnullato);

@@ -216,6 +216,10 @@ bool TdmZupDati::ScaricaDatiSogei(const QString &sede, const QString &anno)
     // The operator's stop during the wait is no failure of SIDI.
     if (packet.isEmpty())
         TQxArresto::Controlla();
+    // Nothing and no error: "Annulla" on the SIDI login, the operator's own
+    // choice, not a download that failed.
+    if (packet.isEmpty() && !r.Failed)
+        return false;
     if (packet.isEmpty()) {
         m_io.ShowError(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nEseguire "
                                       "nuovamente lo scarico dati verificando utente,password e di aver "

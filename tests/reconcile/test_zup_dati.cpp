@@ -161,14 +161,22 @@ private slots:
             m_env.sim->inject(inj);
         }
         m_io->Answer(QStringLiteral("sidiLogin"), password.isEmpty() ? QVariant() : QVariant(credenziali(password)));
+        const qsizetype messaggi = m_io->Messages().size();
         QVERIFY(!m_dati->ScaricaDatiSogei(kSede, kAnno));
+        if (password.isEmpty()) {
+            // The operator's cancel of the login is no error of the download.
+            QCOMPARE(m_io->Messages().size(), messaggi);
+            QCOMPARE(staged(), 14);
+            QCOMPARE(ana(3, QStringLiteral("SANASTATOSOGEI || SANACODALUSIDI")), prima);
+            return;
+        }
         const QString msg = m_io->Messages().last();
         QVERIFY2(msg.startsWith(QStringLiteral("ERRORE: DATI NON SCARICATI DA SIDI! Impossibile procedere.\r\r\nEseguire "
                                                "nuovamente lo scarico dati verificando utente,password e di aver "
                                                "selezionato\r\nanno scolastico e sede corretti.\r\r\nDETTAGLIO ERRORE: ")),
                  qPrintable(msg));
         QVERIFY(msg.contains(dettaglio));
-        QCOMPARE(password.isEmpty(), msg.endsWith(QStringLiteral("DETTAGLIO ERRORE: .")));
+        QVERIFY(!msg.endsWith(QStringLiteral("DETTAGLIO ERRORE: .")));
         QCOMPARE(staged(), 14);
         QCOMPARE(ana(3, QStringLiteral("SANASTATOSOGEI || SANACODALUSIDI")), prima);
     }

@@ -417,9 +417,14 @@ private slots:
         const auto asked = ui.AskedQuestions();
         QCOMPARE(asked.size(), passwords.size());
         QVERIFY(!asked.first().Details.contains(QStringLiteral("Errore")));
-        for (int i = 1; i < asked.size(); ++i)
+        for (int i = 1; i < asked.size(); ++i) {
             QVERIFY2(asked.at(i).Details.value(QStringLiteral("Errore")).toString().contains(QStringLiteral("401")),
                      qPrintable(asked.at(i).Details.value(QStringLiteral("Errore")).toString()));
+            // The user of the refused try is offered again, and the try is counted.
+            QCOMPARE(asked.at(i).Details.value(QStringLiteral("Utente")).toString(), QStringLiteral("segreteria"));
+            QCOMPARE(asked.at(i).Details.value(QStringLiteral("Tentativo")).toString(),
+                     QStringLiteral("Tentativo %1 di 3").arg(i + 1));
+        }
         // Batch mode cannot answer differently: the refusal ends the run.
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, DokSidiLogin::BatchAnswer(QStringLiteral("segreteria"), QString())(
                                                          {{QStringLiteral("Errore"), QStringLiteral("HTTP 401")}}));
@@ -467,6 +472,24 @@ private slots:
             dialog->buCancel->click();
         });
         QVERIFY(!TfmDokLogin::Ask(nullptr, {{QStringLiteral("Errore"), QStringLiteral("Accesso a SIDI negato")}}).isValid());
+
+        // A new try: the user name kept, the password empty and in focus, the try said.
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TfmDokLogin *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const bool mostrato = dialog->laErrore->text() == QStringLiteral("Tentativo 2 di 3\nAccesso a SIDI negato")
+                                  && dialog->edUtente->text() == QStringLiteral("segreteria")
+                                  && dialog->edPassword->text().isEmpty() && !dialog->buOk->isEnabled();
+            if (!mostrato)
+                dialog->buCancel->click(); // the comparison below then fails instead of hanging
+            QTest::keyClicks(dialog->edPassword, QStringLiteral("Pw.2016"));
+            dialog->buOk->click();
+        });
+        QCOMPARE(TfmDokLogin::Ask(nullptr, {{QStringLiteral("Errore"), QStringLiteral("Accesso a SIDI negato")},
+                                            {QStringLiteral("Utente"), QStringLiteral("segreteria")},
+                                            {QStringLiteral("Tentativo"), QStringLiteral("Tentativo 2 di 3")}})
+                     .toMap(),
+                 credentials());
     }
 };
 

@@ -8,6 +8,8 @@
 #include "TQxParam.h"
 #include "TQxSQLConnection.h"
 #include "TfmDokLogin.h"
+#include "SidiConfig.h"
+#include "SidiSimulator.h"
 #include "TfmDokMain.h"
 
 #include <QApplication>
@@ -150,15 +152,62 @@ private slots:
         QVERIFY(w.cbSes->isVisible());
         QCOMPARE(w.lbListSedi->count(), 4);
 
-        // "&Esporta" without a kind says so.
-        TQxScriptedInteraction io2;
-        auto conn2 = connessione(io2);
-        TfmDokMain w2(*conn2, io2);
-        w2.show();
-        QTest::mouseClick(w2.buOk, Qt::LeftButton);
-        QCOMPARE(io2.Messages().last(),
-                 QStringLiteral("Non è stato selezionato il tipo di esportazione da\r\neseguire: nessuna "
-                                "operazione da eseguire."));
+    }
+
+    // "&Esporta", "&Verifica" and "&Storico" stay off until a kind and a site
+    // are chosen (the scrutini also need a session of the site to run); a new
+    // kind or year drops the site, and the buttons go off again.
+    void buttonsNeedKindAndSite_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("sede");
+        QTest::addColumn<QString>("poi"); // "", "tipo": another kind, "anno": another year
+        QTest::addColumn<bool>("avvio");
+        QTest::addColumn<bool>("storico");
+        QTest::newRow("nulla") << -1 << "" << "" << false << false;
+        QTest::newRow("sede senza tipo") << -1 << "XXIC00000X" << "" << false << false;
+        QTest::newRow("tipo senza sede") << 0 << "" << "" << false << false;
+        QTest::newRow("tipo e sede") << 0 << "XXIC00000X" << "" << true << true;
+        QTest::newRow("infanzia") << 1 << "XXAA00000X" << "" << true << true;
+        QTest::newRow("scrutini, sede senza sessione") << 2 << "XXAA00000X" << "" << false << true;
+        QTest::newRow("altro tipo") << 0 << "XXIC00000X" << "tipo" << false << false;
+        QTest::newRow("altro anno") << 0 << "XXIC00000X" << "anno" << false << false;
+    }
+    void buttonsNeedKindAndSite()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, sede);
+        QFETCH(QString, poi);
+        QFETCH(bool, avvio);
+        QFETCH(bool, storico);
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        QVERIFY(mostra(w));
+        const auto spenti = [&w] { return !w.buOk->isEnabled() && !w.buVerifica->isEnabled() && !w.buStorico->isEnabled(); };
+        QVERIFY(spenti());
+        if (tipo >= 0)
+            w.SelezionaTipo(tipo);
+        if (!sede.isEmpty()) {
+            // Chosen with the mouse, as the operator does.
+            const QList<QListWidgetItem *> voci = w.lbListSedi->findItems(sede, Qt::MatchStartsWith);
+            QVERIFY(!voci.isEmpty());
+            QTest::mouseClick(w.lbListSedi->viewport(), Qt::LeftButton, {},
+                              w.lbListSedi->visualItemRect(voci.first()).center());
+            QVERIFY(voci.first()->isSelected());
+        }
+        if (poi == QLatin1String("tipo")) {
+            w.SelezionaTipo(3);
+        } else if (poi == QLatin1String("anno")) {
+            const int altro = w.cbAns->findText(QStringLiteral("2015/2016"));
+            QVERIFY(altro >= 0);
+            w.cbAns->setCurrentIndex(altro);
+            emit w.cbAns->activated(altro); // as a choice from the list
+            QVERIFY(w.lbListSedi->selectedItems().isEmpty());
+        }
+        QCOMPARE(w.buOk->isEnabled(), avvio);
+        QCOMPARE(w.buVerifica->isEnabled(), avvio);
+        QCOMPARE(w.buStorico->isEnabled(), storico);
     }
 
     void defaultYear_data()
@@ -309,12 +358,49 @@ private slots:
         QTest::mouseClick(w.buOk, Qt::LeftButton);
 
         QVERIFY(finestra);
-        QVERIFY2(io.Messages().join(QLatin1Char('\n')).contains(
-                     QStringLiteral("IMPOSSIBILE ACQUISIRE IL CODICE PRENOTAZIONE DA SIDI. PER LA SEDE AVENTE\r\n"
-                                    "CODICE MECCANOGRAFICO XXIC00000X.")),
-                 qPrintable(io.Messages().join(QLatin1Char('\n'))));
+        // The operator's cancel: said as one, and the status is not left at the request.
+        QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
         QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
         QVERIFY(QDir(uscita.path()).isEmpty());
+    }
+
+    // "&Interrompi" while SIDI is slow to give the booking code: the operator's
+    // cancel, not an error of the call; the stored code stays.
+    void stopDuringTheSidiCall()
+    {
+        QTemporaryDir certificati;
+        sidisim::SimFixture fixture;
+        fixture.users.insert(QStringLiteral("segreteria"), QStringLiteral("Pw.2016"));
+        fixture.bookingCodes.insert(QStringLiteral("XXIC00000X"), QStringLiteral("K7Q2M"));
+        sidisim::SidiSimulator sim(fixture);
+        sidisim::SidiSimulator::Options opzioni;
+        opzioni.https = true;
+        opzioni.certDir = certificati.path();
+        sim.start(opzioni);
+        sidi::SidiConfig::setCurrent(sim.config());
+        sidisim::SimInjection lento;
+        lento.kind = sidisim::SimInjection::Kind::Slow;
+        lento.delayMs = 20000;
+        sim.inject(lento);
+
+        TQxScriptedInteraction io;
+        auto conn = connessione(io);
+        TfmDokMain w(*conn, io);
+        QVERIFY(mostra(w));
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
+        w.chkForzcodPren->setChecked(true);
+        io.AnswerWith(QString::fromLatin1(DokSidiLogin::kQuestion), [&](const QVariantMap &) -> QVariant {
+            QTimer::singleShot(500, w.buInterrompi, [&w] { QTest::mouseClick(w.buInterrompi, Qt::LeftButton); });
+            return QVariantMap{{QStringLiteral("Utente"), QStringLiteral("segreteria")},
+                               {QStringLiteral("Password"), QStringLiteral("Pw.2016")}};
+        });
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+
+        QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
+        QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(codiceRegistrato(*conn), QStringLiteral("ABCDE"));
+        QVERIFY(!w.InCorso());
     }
 
     // The bar: busy while the run waits (SIDI, the checks, the operator), then
@@ -376,7 +462,7 @@ private slots:
         w.lbListSediClick();
         QVERIFY(!w.buOk->isEnabled());
         QVERIFY(!w.buVerifica->isEnabled());
-        w.SelezionaTipo(0);
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X")));
         QVERIFY(w.buOk->isEnabled());
         QVERIFY(w.buVerifica->isEnabled());
 
@@ -401,6 +487,7 @@ private slots:
 
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(w.laExp->text(), QStringLiteral("VERIFICA CONCLUSA"));
+        QCOMPARE(w.Label1->text(), QStringLiteral("Verifica: ")); // a check run is no export
         QStringList domande;
         QVariantMap verifica;
         for (const TQxScriptedInteraction::Asked &a : io.AskedQuestions()) {
@@ -443,7 +530,7 @@ private slots:
         auto conn = connessione(io);
         TfmDokMain w(*conn, io);
         QVERIFY(mostra(w));
-        w.SelezionaTipo(0);
+        QVERIFY(scegli(w, 0, QStringLiteral("XXIC00000X"))); // the buttons need a kind and a site
         QStringList catena;
         QWidget *p = w.cbAns;
         for (int i = 0; i < 40 && catena.size() < 10; ++i) {
@@ -499,12 +586,18 @@ private slots:
         QCOMPARE(io.PendingAnswers(), 0);
         QCOMPARE(io.Messages(), QStringList{"Esportazione annullata."});
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE ANNULLATA"));
+        QCOMPARE(w.Label1->text(), QStringLiteral("Esportazione: "));
         QVERIFY(QDir(uscita.path()).isEmpty());
         QVERIFY(QDir(TQxParam::TempDir() + QStringLiteral("Flussi")).entryList(QDir::Files).isEmpty());
         QVERIFY(!w.InCorso());
         QCOMPARE(w.isVisible(), !chiudi);
         QVERIFY(!w.buInterrompi->isVisible());
         QVERIFY(w.buOk->isEnabled() && w.lbListSedi->isEnabled());
+        if (chiudi)
+            return;
+        // The status of the run goes with it: another kind starts clean.
+        w.SelezionaTipo(1);
+        QCOMPARE(w.laExp->text(), QString());
     }
 };
 

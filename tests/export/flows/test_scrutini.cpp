@@ -671,6 +671,8 @@ void TestScrutini::religioneRisposte()
         if (dd.value(QStringLiteral("Chiave")).toString() != QLatin1String("B - BUONO"))
             return QStringLiteral("Non si avvale");
         detto << dd.value(QStringLiteral("GiaAnnullato")).toBool();
+        if (!dd.contains(QStringLiteral("Verifica")) || dd.value(QStringLiteral("Verifica")).toBool())
+            return QVariant(); // an export is not a check: the answers then no longer match
         return risposte.value(prossima++);
     };
     for (int i = 0; i < risposte.size(); ++i)
@@ -714,7 +716,9 @@ void TestScrutini::religioneInterrompiNellaVerifica()
     TQxScriptedInteraction io;
     TDokDriver d(m_db, io);
     io.Answer(QString::fromLatin1(TDokDomande::kSelezioneClassi), QStringLiteral("1, 2, 6, 7"));
-    io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), [](const QVariantMap &) -> QVariant {
+    bool verifica = false; // the question tells the dialog it is a check, for its stop button
+    io.AnswerWith(QString::fromLatin1(TDokDomande::kVotoReligione), [&verifica](const QVariantMap &dd) -> QVariant {
+        verifica = dd.value(QStringLiteral("Verifica")).toBool();
         return QVariantMap{{QStringLiteral("Azione"), QString::fromLatin1(TDokDomande::kVotoReligioneInterrompi)}};
     });
     TDokDriver::Richiesta r = richiesta(kLiceo, 2, 10);
@@ -724,6 +728,7 @@ void TestScrutini::religioneInterrompiNellaVerifica()
     QCOMPARE(io.PendingAnswers(), 0);
     QCOMPARE(io.Messages(), QStringList{"Verifica annullata."});
     QCOMPARE(d.Contesto.StatoEsportazione, QStringLiteral("VERIFICA ANNULLATA"));
+    QVERIFY(verifica);
     QCOMPARE(io.AskedQuestions().last().Details.value(QStringLiteral("type")).toString(), QStringLiteral("Informazione"));
 }
 

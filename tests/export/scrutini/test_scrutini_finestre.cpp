@@ -186,11 +186,14 @@ private slots:
             QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
             QCOMPARE(w->cbRel->count(), 8);
             QCOMPARE(w->cbRel->itemText(7), QStringLiteral("Non si avvale"));
-            QCOMPARE(w->cbRel->currentText(), QString());
-            w->cbRel->setCurrentIndex(2);
+            // The school's text is one of SIDI's grades: proposed.
+            QCOMPARE(w->cbRel->currentText(), QStringLiteral("Buono"));
+            QVERIFY(w->Button1->isEnabled());
+            QCOMPARE(w->buInterrompi->text(), QStringLiteral("&Interrompi esportazione"));
+            w->cbRel->setCurrentIndex(6);
             QTest::mouseClick(w->Button1, Qt::LeftButton);
         });
-        QCOMPARE(TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}}), QVariant(QStringLiteral("Buono")));
+        QCOMPARE(TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}}), QVariant(QStringLiteral("Ottimo")));
 
         // A grade typed rather than picked.
         quandoAperta<TfmDokMapTipRel>([](TfmDokMapTipRel *w) {
@@ -201,6 +204,49 @@ private slots:
 
         quandoAperta<TfmDokMapTipRel>([](TfmDokMapTipRel *w) { QTest::mouseClick(w->Button2, Qt::LeftButton); });
         QVERIFY(!TfmDokMapTipRel::Ask(nullptr, {{"Chiave", "B - BUONO"}}).isValid());
+    }
+
+    // The grade proposed from the school's text, if it is one of SIDI's; with
+    // nothing chosen OK stays off (Return included); a check run's stop button
+    // names the check.
+    void votoReligioneProposta_data()
+    {
+        QTest::addColumn<QString>("chiave");
+        QTest::addColumn<bool>("verifica");
+        QTest::addColumn<QString>("proposto");
+        QTest::newRow("testo lungo") << "O - OTTIMO" << false << "Ottimo";
+        QTest::newRow("lettere diverse") << "NA - non si avvale" << false << "Non si avvale";
+        QTest::newRow("testo breve") << "SUFFICIENTE - 6" << false << "Sufficiente";
+        QTest::newRow("nessuno") << "7 - SETTE" << false << "";
+        QTest::newRow("verifica") << "B - BUONO" << true << "Buono";
+        QTest::newRow("verifica senza proposta") << "10 - DIECI" << true << "";
+    }
+    void votoReligioneProposta()
+    {
+        QFETCH(QString, chiave);
+        QFETCH(bool, verifica);
+        QFETCH(QString, proposto);
+        bool visto = false;
+        quandoAperta<TfmDokMapTipRel>([&](TfmDokMapTipRel *w) {
+            visto = true;
+            QCOMPARE(w->cbRel->currentText(), proposto);
+            QCOMPARE(w->Button1->isEnabled(), !proposto.isEmpty());
+            QCOMPARE(w->buInterrompi->text(),
+                     verifica ? QStringLiteral("&Interrompi verifica") : QStringLiteral("&Interrompi esportazione"));
+            if (proposto.isEmpty()) {
+                QTest::keyClick(w, Qt::Key_Return); // nothing to answer: the dialog stays
+                QVERIFY(w->isVisible());
+                w->cbRel->setEditText(QStringLiteral("   "));
+                QVERIFY(!w->Button1->isEnabled());
+                w->cbRel->setCurrentIndex(1);
+                QVERIFY(w->Button1->isEnabled());
+            }
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        const QVariant risposta =
+            TfmDokMapTipRel::Ask(nullptr, {{"Chiave", chiave}, {"GiaAnnullato", false}, {"Verifica", verifica}});
+        QVERIFY(visto);
+        QCOMPARE(risposta, QVariant(proposto.isEmpty() ? QStringLiteral("Sufficiente") : proposto));
     }
 
     // The other answers: "not again" offered only after a cancel of the grade,
@@ -342,9 +388,11 @@ private slots:
         QCOMPARE(w.laExp->text(), QStringLiteral("ESPORTAZIONE CONCLUSA"));
         QVERIFY(QFile::exists(QDir(uscita.path()).filePath(QStringLiteral("XXPS00000X201617VANORV20170604.TXT"))));
 
-        // Other kinds leave the box alone.
+        // Other kinds leave the box alone; the new kind drops the site.
         w.SelezionaTipo(3);
         QVERIFY(!w.cbSes->isVisible());
+        QVERIFY(!w.buOk->isEnabled());
+        clic(QStringLiteral("XXPS00000X"));
         QVERIFY(w.buOk->isEnabled());
     }
 };
