@@ -167,9 +167,14 @@ TfmDokMain::TfmDokMain(TQxSQLConnection &xqoMain, TQxInteraction &Interazione, Q
         if (TipoScelto() == 2 && !(voce && voce->isSelected() && voce == m_sedeSessioni)) {
             cbSes->clear();
             m_sedeSessioni = nullptr;
+            // A site reached with the arrows gets its sessions too; the
+            // message for a site without any comes with a click or Return.
+            if (voce && voce->isSelected())
+                CaricaSessioniSede(false);
         }
         AggiornaPulsanti();
     });
+    connect(lbListSedi, &QListWidget::itemActivated, this, &TfmDokMain::lbListSediClick);
     for (QWidget *w : {static_cast<QWidget *>(cbAns), static_cast<QWidget *>(lbListSedi),
                        static_cast<QWidget *>(cbSes)})
         w->installEventFilter(this);
@@ -322,6 +327,11 @@ void TfmDokMain::AggiornaPulsanti()
 
 void TfmDokMain::lbListSediClick()
 {
+    CaricaSessioniSede(true);
+}
+
+void TfmDokMain::CaricaSessioniSede(bool Avvisa)
+{
     if (TipoScelto() != 2 || !m_driver)
         return;
     QListWidgetItem *voce = lbListSedi->currentItem();
@@ -334,12 +344,14 @@ void TfmDokMain::lbListSediClick()
              m_driver->CaricaSessioni(cbAns->currentText(), voce->data(Qt::UserRole).toInt()))
             cbSes->addItem(s.Descrizione, s.Id);
     } catch (const std::exception &e) {
-        m_io.ShowError(QString::fromUtf8(e.what()));
+        if (Avvisa)
+            m_io.ShowError(QString::fromUtf8(e.what()));
     }
     AggiornaPulsanti();
     if (cbSes->count() == 0) {
         cbSes->setCurrentIndex(-1);
-        m_io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
+        if (Avvisa)
+            m_io.ShowError(TDokFineAnno::MessaggioNessunaSessione());
     } else {
         cbSes->setCurrentIndex(0);
     }

@@ -71,6 +71,9 @@ public slots:
     void buStoricoClick();
     void buNoteClick();
     void lbListSediClick();
+    // The year-end sessions of the current site into cbSes; Avvisa: say so
+    // when it has none (a click or Return, not an arrow passing over it).
+    void CaricaSessioniSede(bool Avvisa);
     void chkParamIndClick();
     void buInterrompiClick();
 

@@ -337,6 +337,38 @@ private slots:
 
     // Kind 2: the session box follows the site; a site without session says so
     // and leaves "&Esporta" disabled.
+    // A secretary working by keyboard: the arrows reach a site and its
+    // sessions come with it (no message while passing over one without);
+    // Return on a site without sessions says so, as a click does.
+    void sessioniDaTastiera()
+    {
+        TQxScriptedInteraction io;
+        const auto conn = ConnessioneDiProva(io, m_path);
+        TfmDokMain w(*conn, io);
+        w.Oggi = [] { return QDate(2017, 6, 10); };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.SelezionaTipo(2);
+        w.lbListSedi->setFocus();
+        const auto vaiA = [&w](const QString &codice) {
+            QTest::keyClick(w.lbListSedi, Qt::Key_Home);
+            for (int i = 0; i < w.lbListSedi->count() && !w.lbListSedi->currentItem()->text().startsWith(codice); ++i)
+                QTest::keyClick(w.lbListSedi, Qt::Key_Down);
+            QVERIFY(w.lbListSedi->currentItem()->text().startsWith(codice));
+            QVERIFY(w.lbListSedi->currentItem()->isSelected());
+        };
+        vaiA(QStringLiteral("XXPS00000X"));
+        QCOMPARE(w.cbSes->count(), 2);
+        QVERIFY(w.buOk->isEnabled());
+        QVERIFY(io.Messages().isEmpty());
+        vaiA(QStringLiteral("XXPS00001X"));
+        QCOMPARE(w.cbSes->count(), 0);
+        QVERIFY(!w.buOk->isEnabled());
+        QTest::keyClick(w.lbListSedi, Qt::Key_Return);
+        QVERIFY(!io.Messages().isEmpty());
+        QVERIFY(io.Messages().last().startsWith(QStringLiteral("Controllare che la sessione finale")));
+    }
+
     void sessioniDellaFinestraPrincipale()
     {
         TQxScriptedInteraction io;
